@@ -1,0 +1,72 @@
+// The console screen: an 80 x 25 grid of character cells with a cursor, the text viewport of
+// rows 1 to 24, and the single character-output path through which every screen text goes.
+// The grid is the truth; a display (the terminal) only mirrors it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace bandjobs {
+
+constexpr int kScreenRows = 25;
+constexpr int kScreenColumns = 80;
+constexpr int kViewportBottomRow = 24;
+constexpr int kKeyLabelRow = 25;
+constexpr int kPendingWrapColumn = kScreenColumns + 1;
+
+enum class CursorShape { Hidden, Underline, LowerHalfBlock };
+
+// Where the console's effects leave the model: the terminal that mirrors the grid, and standard
+// output when it is redirected. The console layer's platform side implements it.
+class ConsoleOutput {
+ public:
+  virtual ~ConsoleOutput() = default;
+  // The grid or the cursor changed; bring the display up to date (a no-op without a display).
+  virtual void refresh(const class Console& console) = 0;
+  virtual void bell() = 0;
+  // Bytes for a redirected standard output.
+  virtual void writeStandardOutput(std::string_view bytes) = 0;
+};
+
+class Console {
+ public:
+  // outputRedirected: standard output is not the console, so screen texts go there as bytes.
+  Console(ConsoleOutput& output, bool outputRedirected);
+
+  // The operations of the screen. moveCursor ends the run with "Illegal function call"
+  // for a row or column off the screen.
+  void clearScreen();
+  void moveCursor(int16_t row, int16_t column);
+  void printText(std::string_view text);
+  void printLine(std::string_view text);
+  void putChar(unsigned char code);
+  void setKeyLabelLine(bool on);
+  void showCursor(CursorShape shape);
+
+  // Standard output's text path: the grid through putChar, or bytes when redirected (a line
+  // end becomes CR LF there). The entry's "? " and its messages go this way.
+  void writeStandardText(std::string_view text);
+  // Standard output as DOS console output writes it (CR to column 1, LF one row down); the
+  // failure report and "*Break*" go this way.
+  void writeConsoleOutput(std::string_view bytes);
+  bool outputRedirected() const;
+
+  // Cursor placement without the checks of moveCursor, for the entry's redraw.
+  void placeCursor(int row, int column);
+
+  // The model, read by the entry, the display and the tests. Rows and columns from 1;
+  // cursorColumn() is kPendingWrapColumn in pending wrap.
+  int cursorRow() const;
+  int cursorColumn() const;
+  bool pendingWrap() const;
+  unsigned char cellAt(int row, int column) const;
+  std::string rowText(int row) const;  // 80 bytes, trailing blanks kept
+  bool keyLabelLineOn() const;
+  CursorShape cursorShape() const;
+
+ private:
+  // (the grid, cursor and flags: the implementation's own members)
+};
+
+}  // namespace bandjobs
