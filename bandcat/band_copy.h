@@ -1,0 +1,42 @@
+#pragma once
+// The picture on disk: the black canvas and the copy of each band image's rows into it.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "bandcat/console.h"
+#include "bandcat/host_files.h"
+#include "bandcat/tga_header.h"
+
+namespace bandcat {
+
+// The message that ends the run; none when the step succeeded.
+using Failure = std::optional<std::string>;
+
+struct Canvas {
+  CanvasFile& file;
+  const std::string& outputName;
+  int width = 0;
+  int height = 0;
+  std::span<std::byte> rowBuffer;  // one canvas row, zeroed before the black canvas
+};
+
+// Where canvas row `row` begins; none for a row above the canvas, which is dropped.
+std::optional<std::int64_t> canvasRowPosition(int row, int canvasWidth);
+
+// The bytes of one band row; a width below 1 holds no pixels.
+std::size_t bandRowBytes(int bandWidth);
+
+// Reads the 18 header bytes; none after a read error. A short file gives a short header.
+std::optional<TgaHeader> readHeader(BandImage& image);
+
+Failure writeBlackCanvas(Canvas& canvas);
+
+// Opens, checks and copies one band image, each row to its own canvas row.
+Failure copyBand(const std::string& inputName, FileSystem& files, Canvas& canvas,
+                 Console& console);
+
+}  // namespace bandcat

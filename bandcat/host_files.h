@@ -1,0 +1,53 @@
+#pragma once
+// The host file system as the glue needs it: band images to read, and a picture that is built
+// aside and takes the output name only when it is complete.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace bandcat {
+
+struct ReadOutcome {
+  std::size_t bytes = 0;  // fewer than asked: the end of the file, unless failed
+  bool failed = false;    // a read error, as opposed to the end
+};
+
+class BandImage {
+ public:
+  virtual ~BandImage() = default;
+  // Fills `into` unless the file ends or a read error comes first.
+  virtual ReadOutcome read(std::span<std::byte> into) = 0;
+};
+
+enum class ReserveOutcome { reserved, unsupported, failed };
+
+class CanvasFile {
+ public:
+  // Dropping a canvas that was not finished removes what was built; the output name is untouched.
+  virtual ~CanvasFile() = default;
+  // Extends the file by `length` zero bytes at the current position, space allocated, without
+  // writing them; `unsupported` where the file system cannot.
+  virtual ReserveOutcome reserveZeroed(std::int64_t length) = 0;
+  virtual bool seek(std::int64_t offset) = 0;
+  virtual bool write(std::span<const std::byte> bytes) = 0;
+  // Flushes, closes and gives the picture the output name.
+  virtual bool finish() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual std::unique_ptr<BandImage> openBand(const std::string& name) = 0;  // null: not opened
+  virtual std::unique_ptr<CanvasFile> createCanvas(const std::string& outputName) = 0;
+};
+
+// The real file system; the picture is built in a temporary file in the output's directory.
+std::unique_ptr<FileSystem> hostFileSystem();
+
+// A closed pipe or a file-size limit then fails the call instead of ending the process.
+void ignoreSignalsThatEndWrites();
+
+}  // namespace bandcat

@@ -1,0 +1,196 @@
+// The host file system on POSIX: file descriptors, errno, signals.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "bandcat/host_files.h"
+
+namespace bandcat {
+namespace {
+
+// Large transfers: the page cache's cost per call, not per byte, dominates small ones.
+constexpr std::size_t kStreamBufferSize = std::size_t{1} << 20;
+constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask, as any created file
+
+// Reads until `size` bytes have come, the file ends (0) or a read error (-1) comes.
+ssize_t readFully(int fd, std::byte* into, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::read(fd, into + done, size - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+// A write that moves fewer bytes than asked and says why not is a failure too.
+bool writeFully(int fd, const std::byte* from, std::size_t size) {
+  while (size > 0) {
+    const ssize_t put = ::write(fd, from, size);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    from += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+class HostBandImage : public BandImage {
+ public:
+  explicit HostBandImage(int fd) : fd_(fd), buffer_(kStreamBufferSize) {}
+  ~HostBandImage() override { ::close(fd_); }
+
+  ReadOutcome read(std::span<std::byte> into) override {
+    std::size_t done = takeBuffered(into);
+    while (done < into.size() && !atEnd_) {
+      const std::size_t wanted = into.size() - done;
+      // A request as large as the buffer skips it rather than being copied twice.
+      const bool direct = wanted >= buffer_.size();
+      const ssize_t got = direct ? readFully(fd_, into.data() + done, wanted)
+                                 : readFully(fd_, buffer_.data(), buffer_.size());
+      if (got < 0) return {done, true};
+      const auto count = static_cast<std::size_t>(got);
+      if (count < (direct ? wanted : buffer_.size())) atEnd_ = true;
+      if (direct) {
+        done += count;
+      } else {
+        begin_ = 0;
+        end_ = count;
+        done += takeBuffered(into.subspan(done));
+      }
+    }
+    return {done, false};
+  }
+
+ private:
+  std::size_t takeBuffered(std::span<std::byte> into) {
+    const std::size_t count = std::min(into.size(), end_ - begin_);
+    std::memcpy(into.data(), buffer_.data() + begin_, count);
+    begin_ += count;
+    return count;
+  }
+
+  int fd_;
+  std::vector<std::byte> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool atEnd_ = false;
+};
+
+std::string directoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  return path.substr(0, slash + 1);
+}
+
+// The picture grows in a hidden file beside the output, so the final rename cannot cross file
+// systems and an older picture of that name stays until the new one is complete.
+class HostCanvasFile : public CanvasFile {
+ public:
+  HostCanvasFile(int fd, std::string temporaryName, std::string outputName)
+      : fd_(fd),
+        temporaryName_(std::move(temporaryName)),
+        outputName_(std::move(outputName)) {
+    buffer_.reserve(kStreamBufferSize);
+  }
+
+  ~HostCanvasFile() override {
+    if (fd_ >= 0) ::close(fd_);
+    if (!finished_) ::unlink(temporaryName_.c_str());
+  }
+
+  ReserveOutcome reserveZeroed(std::int64_t length) override {
+    if (!flush()) return ReserveOutcome::failed;
+    const int result = ::posix_fallocate(fd_, position_, length);
+    if (result == 0) return ReserveOutcome::reserved;
+    if (result == EOPNOTSUPP || result == EINVAL) return ReserveOutcome::unsupported;
+    return ReserveOutcome::failed;
+  }
+
+  bool seek(std::int64_t offset) override {
+    if (offset == position_) return true;
+    if (!flush()) return false;
+    if (::lseek(fd_, offset, SEEK_SET) != offset) return false;
+    position_ = offset;
+    return true;
+  }
+
+  bool write(std::span<const std::byte> bytes) override {
+    if (buffer_.size() + bytes.size() > kStreamBufferSize && !flush()) return false;
+    if (bytes.size() >= kStreamBufferSize) {
+      if (!writeFully(fd_, bytes.data(), bytes.size())) return false;
+    } else {
+      buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+    }
+    position_ += static_cast<std::int64_t>(bytes.size());
+    return true;
+  }
+
+  bool finish() override {
+    if (!flush()) return false;
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) return false;
+    if (::rename(temporaryName_.c_str(), outputName_.c_str()) != 0) return false;
+    finished_ = true;
+    return true;
+  }
+
+ private:
+  bool flush() {
+    const bool written = writeFully(fd_, buffer_.data(), buffer_.size());
+    buffer_.clear();
+    return written;
+  }
+
+  int fd_;
+  std::string temporaryName_;
+  std::string outputName_;
+  std::vector<std::byte> buffer_;
+  std::int64_t position_ = 0;  // where the next write lands, buffered bytes included
+  bool finished_ = false;
+};
+
+class HostFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<BandImage> openBand(const std::string& name) override {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    return std::make_unique<HostBandImage>(fd);
+  }
+
+  std::unique_ptr<CanvasFile> createCanvas(const std::string& outputName) override {
+    // Not derived from the output's own name, which may already be as long as names get.
+    const std::string stem =
+        directoryOf(outputName) + ".bandcat-unfinished-" + std::to_string(::getpid()) + "-";
+    for (int attempt = 0;; ++attempt) {
+      std::string temporaryName = stem + std::to_string(attempt);
+      const int fd =
+          ::open(temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+      if (fd >= 0) {
+        return std::make_unique<HostCanvasFile>(fd, std::move(temporaryName), outputName);
+      }
+      if (errno != EEXIST) return nullptr;
+    }
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> hostFileSystem() { return std::make_unique<HostFileSystem>(); }
+
+void ignoreSignalsThatEndWrites() {
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
+}
+
+}  // namespace bandcat

@@ -1,0 +1,152 @@
+// The host file system on POSIX: DOS drive X is the directory named by DOS_DRIVE_X.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+#include "bandjobs/host_files.h"
+
+namespace bandjobs {
+namespace {
+
+constexpr std::string_view kDriveVariablePrefix = "DOS_DRIVE_";
+constexpr char kHostSeparator = '/';
+constexpr mode_t kOrdinaryFileMode = 0666;  // the umask takes away what the user withholds
+
+bool isDirectory(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool isSymbolicLink(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+std::string directoryOf(const std::string& path) {
+  const std::size_t lastSeparator = path.rfind(kHostSeparator);
+  if (lastSeparator == std::string::npos) return ".";
+  if (lastSeparator == 0) return "/";
+  return path.substr(0, lastSeparator);
+}
+
+// The reasons that mean the same whatever the call was.
+FileStatus sortedErrno(int error) {
+  switch (error) {
+    case ENOTDIR:
+      return FileStatus::DirectoryMissing;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return FileStatus::AccessDenied;
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY:
+      return FileStatus::WriteProtected;
+    case EMFILE:
+    case ENFILE:
+      return FileStatus::NoFreeHandle;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return FileStatus::NoSpace;
+    case ENAMETOOLONG:
+      return FileStatus::NameTooLong;
+    case EIO:
+      return FileStatus::DeviceIoError;
+    case ENXIO:
+    case ENODEV:
+      return FileStatus::NoDevice;
+    default:
+      return FileStatus::Other;
+  }
+}
+
+// The reasons of a call that names a path: Linux gives ENOENT for a missing file and for a
+// missing directory alike, and ELOOP for a link refused by O_NOFOLLOW and for a link loop in
+// the directories, so the path itself tells them apart.
+FileStatus sortedPathErrno(int error, const std::string& path) {
+  switch (error) {
+    case ENOENT:
+      return isDirectory(directoryOf(path)) ? FileStatus::FileMissing
+                                            : FileStatus::DirectoryMissing;
+    case ELOOP:
+      return isSymbolicLink(path) ? FileStatus::SymbolicLink : FileStatus::DirectoryMissing;
+    default:
+      return sortedErrno(error);
+  }
+}
+
+int openRetryingOnSignal(const std::string& path, int flags) {
+  int descriptor;
+  do {
+    descriptor = ::open(path.c_str(), flags, kOrdinaryFileMode);
+  } while (descriptor < 0 && errno == EINTR);
+  return descriptor;
+}
+
+}  // namespace
+
+std::optional<std::string> dosDriveRoot(char driveLetter) {
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(driveLetter)));
+  if (letter < 'A' || letter > 'Z') return std::nullopt;
+  const std::string variable = std::string(kDriveVariablePrefix) + letter;
+  const char* root = std::getenv(variable.c_str());
+  if (root == nullptr || !isDirectory(root)) return std::nullopt;
+  return std::string(root);
+}
+
+std::string hostPath(const std::optional<std::string>& driveRoot, std::string_view path) {
+  std::string result;
+  if (driveRoot) {
+    result = *driveRoot;
+    if (path.empty() || !isDirectorySeparator(path.front())) result += kHostSeparator;
+  }
+  for (const char character : path) {
+    result += isDirectorySeparator(character) ? kHostSeparator : character;
+  }
+  return result;
+}
+
+OpenedFile openExistingForWriting(const std::string& path) {
+  const int descriptor = openRetryingOnSignal(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor < 0) return {sortedPathErrno(errno, path), -1};
+  return {FileStatus::Ok, descriptor};
+}
+
+FileStatus createEmptyFile(const std::string& path) {
+  const int descriptor =
+      openRetryingOnSignal(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor < 0) return sortedPathErrno(errno, path);
+  return closeFile(descriptor);
+}
+
+FileStatus truncateToEmpty(HostFileHandle handle) {
+  int result;
+  do {
+    result = ::ftruncate(static_cast<int>(handle), 0);
+  } while (result < 0 && errno == EINTR);
+  return result == 0 ? FileStatus::Ok : sortedErrno(errno);
+}
+
+FileStatus writeBytes(HostFileHandle handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(static_cast<int>(handle), bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return sortedErrno(errno);
+    if (written == 0) return FileStatus::ShortTransfer;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return FileStatus::Ok;
+}
+
+FileStatus closeFile(HostFileHandle handle) {
+  // Linux releases the descriptor even when close reports EINTR: nothing to retry.
+  if (::close(static_cast<int>(handle)) == 0 || errno == EINTR) return FileStatus::Ok;
+  return sortedErrno(errno);
+}
+
+}  // namespace bandjobs

@@ -1,0 +1,49 @@
+# Shared by the glue's program-level tests: a temporary directory, band fixtures, checks.
+set -euo pipefail
+: "${BANDCAT:?path of the built bandcat}" "${SOURCE_DIR:?the repository}"
+
+HERE="$SOURCE_DIR/tests/bandcat"
+WORK="$(mktemp -d)"
+trap 'cd /; rm -rf "$WORK"' EXIT
+cd "$WORK"
+failures=0
+
+make_band() { /usr/bin/python3 "$HERE/make_band.py" "$@"; }
+
+# The console text every run starts with.
+banner() { printf '\n\nTARGA-24 Image File Concatenation Utility\nBandfarm band glue, 2026\n\n'; }
+
+# The progress texts for rows FROM..TO.
+progress() { local r; for ((r = $1; r <= $2; r++)); do printf '\b\b\b%3d' "$r"; done; }
+
+# The picture as the header of FIRST (y-origin zeroed) and then the pixel bytes of FILE...
+header_of() { head -c 10 "$1"; printf '\0\0'; dd if="$1" bs=1 skip=12 count=6 status=none; }
+pixels_of() { tail -c +19 "$1"; }
+
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# expect_run NAME STATUS EXPECTED_CONSOLE_FILE -- bandcat arguments...
+expect_run() {
+  local name=$1 status=$2 expected=$3; shift 4
+  local got=0
+  "$BANDCAT" "$@" > console.txt 2> errors.txt || got=$?
+  [ "$got" = "$status" ] || fail "$name: exit status $got, expected $status"
+  [ ! -s errors.txt ] || fail "$name: wrote to standard error: $(cat errors.txt)"
+  if [ -n "$expected" ] && ! cmp -s "$expected" console.txt; then
+    fail "$name: console text differs"
+    diff <(cat -A "$expected") <(cat -A console.txt) | head -5 >&2 || true
+  fi
+}
+
+same_bytes() { cmp -s "$2" "$3" || fail "$1: $3 differs from $2"; }
+
+# No unfinished picture may stay behind in DIR.
+no_leftovers() {
+  local left; left=$(find "${2:-.}" -maxdepth 1 -name '.bandcat-unfinished-*' | head -1)
+  [ -z "$left" ] || fail "$1: left $left behind"
+}
+
+finish() {
+  [ "$failures" = 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
+  echo "all passed"
+}
