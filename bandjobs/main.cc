@@ -9,6 +9,7 @@
 #include "bandjobs/screen.h"
 #include "bandjobs/terminal.h"
 #include "bandjobs/terminal_display.h"
+#include "bandjobs/text_output.h"
 
 namespace bandjobs {
 namespace {
@@ -48,6 +49,7 @@ void registerConsoleEnds(Console& console, TerminalDisplay& display) {
   terminal::startTerminal(streams, TerminalDisplay::restoreBytes());
   TerminalDisplay display(terminal::hasDisplay());
   Console console(display, !streams.outputIsConsole);
+  registerEndAction(EndAction::File, closeOutput);
   registerConsoleEnds(console, display);
 
   console.clearScreen();
