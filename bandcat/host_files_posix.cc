@@ -15,8 +15,11 @@
 namespace bandcat {
 namespace {
 
-// Large transfers: the page cache's cost per call, not per byte, dominates small ones.
+// Writes into the page cache cost much per call, so rows are gathered into large writes.
 constexpr std::size_t kStreamBufferSize = std::size_t{1} << 20;
+// Reads cost little per call: a row at least this long goes straight into the caller's row
+// rather than being copied through the buffer.
+constexpr std::size_t kDirectReadSize = std::size_t{4} << 10;
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask, as any created file
 
 // Reads until `size` bytes have come, the file ends (0) or a read error (-1) comes.
@@ -53,8 +56,7 @@ class HostBandImage : public BandImage {
     std::size_t done = takeBuffered(into);
     while (done < into.size() && !atEnd_) {
       const std::size_t wanted = into.size() - done;
-      // A request as large as the buffer skips it rather than being copied twice.
-      const bool direct = wanted >= buffer_.size();
+      const bool direct = wanted >= kDirectReadSize;
       const ssize_t got = direct ? readFully(fd_, into.data() + done, wanted)
                                  : readFully(fd_, buffer_.data(), buffer_.size());
       if (got < 0) return {done, true};
