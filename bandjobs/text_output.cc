@@ -1,0 +1,191 @@
+#include "bandjobs/text_output.h"
+
+#include <array>
+#include <optional>
+
+#include "bandjobs/call_site.h"
+#include "bandjobs/host_files.h"
+#include "bandjobs/run_end.h"
+#include "bandjobs/text_functions.h"
+
+namespace bandjobs {
+namespace {
+
+constexpr std::size_t kWriteBufferSize = 512;
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr char kDriveMark = ':';
+constexpr char kTemplateDigit = '#';
+constexpr char kOverflowMark = '%';
+constexpr std::string_view kForbiddenNameCharacters = "\"+,:;<=>[]|";
+constexpr std::string_view kWildcards = "*?";
+constexpr unsigned char kFirstPrintable = 32;
+
+struct OutputFile {
+  bool open = false;
+  HostFileHandle handle = -1;
+  std::array<char, kWriteBufferSize> buffer{};
+  std::size_t buffered = 0;
+  bool truncationPending = false;
+};
+
+OutputFile outputFile1;
+
+[[noreturn]] void fail(RunErrorCode code, const void* callSite) { failRun({code}, callSite); }
+
+// A failed transfer or closing gives the file up before the report, so that the run's file
+// action finds nothing left to write.
+[[noreturn]] void abandonOutput(RunErrorCode code, const void* callSite) {
+  if (outputFile1.open) {
+    outputFile1.open = false;
+    closeFile(outputFile1.handle);
+  }
+  fail(code, callSite);
+}
+
+// Opening and creating: a directory without room for a new entry counts as "Too many files".
+RunErrorCode openRefusal(FileStatus status) {
+  switch (status) {
+    case FileStatus::DirectoryMissing:
+      return RunErrorCode::PathNotFound;
+    case FileStatus::FileMissing:
+      return RunErrorCode::FileNotFound;
+    case FileStatus::SymbolicLink:
+    case FileStatus::AccessDenied:
+      return RunErrorCode::PathFileAccessError;
+    case FileStatus::WriteProtected:
+      return RunErrorCode::PermissionDenied;
+    case FileStatus::NameTooLong:
+      return RunErrorCode::BadFileName;
+    case FileStatus::DeviceIoError:
+      return RunErrorCode::DeviceIoError;
+    case FileStatus::NoDevice:
+      return RunErrorCode::DeviceUnavailable;
+    default:
+      return RunErrorCode::TooManyFiles;
+  }
+}
+
+RunErrorCode transferRefusal(FileStatus status) {
+  switch (status) {
+    case FileStatus::NoSpace:
+    case FileStatus::ShortTransfer:
+      return RunErrorCode::DiskFull;
+    case FileStatus::WriteProtected:
+      return RunErrorCode::PermissionDenied;
+    case FileStatus::DeviceIoError:
+      return RunErrorCode::DeviceIoError;
+    case FileStatus::NoDevice:
+      return RunErrorCode::DeviceUnavailable;
+    default:
+      return RunErrorCode::PathFileAccessError;
+  }
+}
+
+bool isAcceptablePath(std::string_view path) {
+  std::size_t fileNameStart = 0;
+  for (std::size_t position = 0; position < path.size(); ++position) {
+    const char character = path[position];
+    if (static_cast<unsigned char>(character) < kFirstPrintable ||
+        kForbiddenNameCharacters.find(character) != std::string_view::npos) {
+      return false;
+    }
+    if (isDirectorySeparator(character)) fileNameStart = position + 1;
+  }
+  return path.substr(fileNameStart).find_first_of(kWildcards) == std::string_view::npos;
+}
+
+// The checked host path of a DOS file name.
+std::string completedPath(std::string_view fileName, const void* callSite) {
+  if (fileName.empty()) fail(RunErrorCode::BadFileNameOrNumber, callSite);
+  std::optional<std::string> driveRoot;
+  std::string_view path = fileName;
+  if (fileName.size() >= 2 && fileName[1] == kDriveMark) {
+    driveRoot = dosDriveRoot(fileName[0]);
+    if (!driveRoot) fail(RunErrorCode::DeviceUnavailable, callSite);
+    path.remove_prefix(2);
+  }
+  if (!isAcceptablePath(path)) fail(RunErrorCode::BadFileName, callSite);
+  return hostPath(driveRoot, path);
+}
+
+HostFileHandle openedOrCreated(const std::string& path, const void* callSite) {
+  OpenedFile opened = openExistingForWriting(path);
+  if (opened.status == FileStatus::FileMissing) {
+    const FileStatus created = createEmptyFile(path);
+    if (created != FileStatus::Ok) fail(openRefusal(created), callSite);
+    opened = openExistingForWriting(path);
+  }
+  if (opened.status != FileStatus::Ok) fail(openRefusal(opened.status), callSite);
+  return opened.handle;
+}
+
+void transferToDisk(const void* callSite) {
+  if (outputFile1.truncationPending) {
+    outputFile1.truncationPending = false;
+    const FileStatus cut = truncateToEmpty(outputFile1.handle);
+    if (cut != FileStatus::Ok) abandonOutput(transferRefusal(cut), callSite);
+  }
+  const FileStatus written = writeBytes(
+      outputFile1.handle, std::string_view(outputFile1.buffer.data(), outputFile1.buffered));
+  outputFile1.buffered = 0;
+  if (written != FileStatus::Ok) abandonOutput(transferRefusal(written), callSite);
+}
+
+void putBytes(std::string_view bytes, const void* callSite) {
+  if (!outputFile1.open) fail(RunErrorCode::BadFileNameOrNumber, callSite);
+  for (const char byte : bytes) {
+    if (outputFile1.buffered == kWriteBufferSize) transferToDisk(callSite);
+    outputFile1.buffer[outputFile1.buffered++] = byte;
+  }
+}
+
+}  // namespace
+
+BANDJOBS_OPERATION void openOutput(std::string_view fileName) {
+  const void* callSite = BANDJOBS_CALL_SITE();
+  if (outputFile1.open) fail(RunErrorCode::FileAlreadyOpen, callSite);
+  const HostFileHandle handle = openedOrCreated(completedPath(fileName, callSite), callSite);
+  outputFile1.open = true;
+  outputFile1.handle = handle;
+  outputFile1.buffered = 0;
+  outputFile1.truncationPending = true;
+}
+
+BANDJOBS_OPERATION void closeOutput() {
+  const void* callSite = BANDJOBS_CALL_SITE();
+  if (!outputFile1.open) return;
+  // Also an empty buffer goes out: a file opened and closed without text is cut to length 0.
+  transferToDisk(callSite);
+  outputFile1.open = false;
+  const FileStatus closed = closeFile(outputFile1.handle);
+  if (closed != FileStatus::Ok) fail(transferRefusal(closed), callSite);
+}
+
+BANDJOBS_OPERATION void writeText(std::string_view text) { putBytes(text, BANDJOBS_CALL_SITE()); }
+
+BANDJOBS_OPERATION void writeLine(std::string_view text) {
+  const void* callSite = BANDJOBS_CALL_SITE();
+  putBytes(text, callSite);
+  putBytes(kLineEnd, callSite);
+}
+
+std::string expandDigitTemplate(std::string_view digitTemplate, int16_t number) {
+  const std::size_t digit = digitTemplate.find(kTemplateDigit);
+  if (digit == std::string_view::npos) return std::string(digitTemplate);
+  std::string digits = IntText(number);
+  if (digits.size() > 1) digits.insert(digits.begin(), kOverflowMark);
+  return std::string(digitTemplate.substr(0, digit)) + digits +
+         std::string(digitTemplate.substr(digit + 1));
+}
+
+BANDJOBS_OPERATION void writeTemplateText(std::string_view digitTemplate, int16_t number) {
+  putBytes(expandDigitTemplate(digitTemplate, number), BANDJOBS_CALL_SITE());
+}
+
+BANDJOBS_OPERATION void writeTemplateLine(std::string_view digitTemplate, int16_t number) {
+  const void* callSite = BANDJOBS_CALL_SITE();
+  putBytes(expandDigitTemplate(digitTemplate, number), callSite);
+  putBytes(kLineEnd, callSite);
+}
+
+}  // namespace bandjobs

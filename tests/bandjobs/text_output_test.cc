@@ -1,0 +1,174 @@
+#include "bandjobs/text_output.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "bandjobs/host_files.h"
+#include "support/scratch_directory.h"
+
+namespace bandjobs {
+namespace {
+
+using test_support::fileBytes;
+using test_support::putFile;
+namespace fs = std::filesystem;
+
+class TextOutput : public testing::Test {
+ protected:
+  void TearDown() override { closeOutput(); }
+  test_support::ScratchDirectory scratch_;
+};
+
+// Text of `size` bytes in lines of varying length, each ending in CR LF where it fits.
+std::string sampleText(std::size_t size) {
+  std::string text;
+  for (std::size_t line = 1; text.size() < size; ++line) {
+    text += std::string(line * 7 % 90, static_cast<char>('a' + line % 26)) + "\r\n";
+  }
+  text.resize(size);
+  return text;
+}
+
+TEST_F(TextOutput, FileHoldsExactlyTheBytesWrittenWhateverTheirCountAgainstTheBuffer) {
+  for (const std::size_t size : {0, 1, 511, 512, 513, 1024, 1025, 1700}) {
+    SCOPED_TRACE(size);
+    const std::string text = sampleText(size);
+    // Written in pieces of 37 bytes, and at once: the two files are the same.
+    openOutput("pieces.txt");
+    for (std::size_t start = 0; start < text.size(); start += 37) writeText(text.substr(start, 37));
+    closeOutput();
+    openOutput("whole.txt");
+    writeText(text);
+    closeOutput();
+    EXPECT_EQ(fileBytes("pieces.txt"), text);
+    EXPECT_EQ(fileBytes("whole.txt"), text);
+  }
+}
+
+TEST_F(TextOutput, LinesEndInCarriageReturnLineFeedAndKeepEveryCharacter) {
+  openOutput("lines.bat");
+  writeLine("del tga?done.flg");
+  writeText("keeps # and\ttabs ");
+  writeText("on one line");
+  writeLine("");
+  writeLine("");
+  writeLine(std::string(700, 'x'));
+  closeOutput();
+  EXPECT_EQ(fileBytes("lines.bat"), "del tga?done.flg\r\nkeeps # and\ttabs on one line\r\n\r\n" +
+                                        std::string(700, 'x') + "\r\n");
+}
+
+TEST_F(TextOutput, AnOlderLongerFileIsReplacedByExactlyTheNewText) {
+  for (const std::size_t oldSize : {100, 2000}) {
+    putFile("part1.bat", std::string(oldSize, 'o'));
+    openOutput("part1.bat");
+    writeLine("rem part1.bat");
+    closeOutput();
+    EXPECT_EQ(fileBytes("part1.bat"), "rem part1.bat\r\n");
+  }
+}
+
+TEST_F(TextOutput, OpenThenCloseLeavesAnEmptyFile) {
+  openOutput("new.bat");
+  closeOutput();
+  putFile("old.bat", "an older and longer text\r\n");
+  openOutput("old.bat");
+  closeOutput();
+  EXPECT_EQ(fs::file_size("new.bat"), 0u);
+  EXPECT_EQ(fs::file_size("old.bat"), 0u);
+}
+
+TEST_F(TextOutput, AnExistingFileKeepsItsOldContentUntilTheFirstTransferAndItsAttributes) {
+  putFile("glue.bat", "old content\r\n");
+  fs::permissions("glue.bat", fs::perms::owner_read | fs::perms::owner_write);
+  openOutput("glue.bat");
+  writeLine("@echo off");
+  EXPECT_EQ(fileBytes("glue.bat"), "old content\r\n");  // still in the write buffer
+  writeText(std::string(600, 'y'));                     // a full buffer goes out
+  EXPECT_EQ(fileBytes("glue.bat").substr(0, 11), "@echo off\r\n");
+  closeOutput();
+  EXPECT_EQ(fileBytes("glue.bat"), "@echo off\r\n" + std::string(600, 'y'));
+  EXPECT_EQ(fs::status("glue.bat").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(TextOutput, CloseWithoutAnOpenFileDoesNothing) {
+  closeOutput();
+  closeOutput();
+  openOutput("after.bat");
+  writeLine("ok");
+  closeOutput();
+  closeOutput();
+  EXPECT_EQ(fileBytes("after.bat"), "ok\r\n");
+}
+
+TEST_F(TextOutput, DigitTemplatesTakeTheNumberAndMarkOneThatDoesNotFit) {
+  struct Case {
+    const char* digitTemplate;
+    int16_t number;
+    const char* expanded;
+  } const cases[] = {
+      {"echo Done. > TGA#DONE.FLG", 1, "echo Done. > TGA1DONE.FLG"},
+      {"echo Done. > TGA#DONE.FLG", 9, "echo Done. > TGA9DONE.FLG"},
+      {"if not exist tga#done.flg goto WAIT", 4, "if not exist tga4done.flg goto WAIT"},
+      {" part#.tga", 7, " part7.tga"},
+      {" part#.tga", 0, " part0.tga"},
+      {" part#.tga", 10, " part%10.tga"},
+      {" part#.tga", 123, " part%123.tga"},
+      {" part#.tga", -1, " part%-1.tga"},
+      {"#", 5, "5"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(expandDigitTemplate(c.digitTemplate, c.number), c.expanded) << c.digitTemplate;
+  }
+  openOutput("template.txt");
+  writeTemplateText("bandcat chess part#.tga", 1);
+  writeTemplateText(" part#.tga", 10);
+  writeTemplateLine("", 0);
+  writeTemplateLine("echo Done. > TGA#DONE.FLG", 3);
+  closeOutput();
+  EXPECT_EQ(fileBytes("template.txt"),
+            "bandcat chess part1.tga part%10.tga\r\necho Done. > TGA3DONE.FLG\r\n");
+}
+
+TEST_F(TextOutput, NamesTakeBothSeparatorsAndDosDrivesMappedToHostDirectories) {
+  fs::create_directories("drive/glue");
+  fs::create_directories("sub");
+  setenv("DOS_DRIVE_Q", (scratch_.path() / "drive").c_str(), 1);
+  for (const char* name : {"q:\\glue\\a.bat", "Q:/glue/b.bat", "q:c.bat", "sub\\d.bat"}) {
+    openOutput(name);
+    writeLine(name);
+    closeOutput();
+  }
+  unsetenv("DOS_DRIVE_Q");
+  EXPECT_EQ(fileBytes("drive/glue/a.bat"), "q:\\glue\\a.bat\r\n");
+  EXPECT_EQ(fileBytes("drive/glue/b.bat"), "Q:/glue/b.bat\r\n");
+  EXPECT_EQ(fileBytes("drive/c.bat"), "q:c.bat\r\n");
+  EXPECT_EQ(fileBytes("sub/d.bat"), "sub\\d.bat\r\n");
+}
+
+TEST(HostPath, PutsDrivePathsBelowTheDriveRootAndUsesTheHostSeparator) {
+  EXPECT_EQ(hostPath("/srv/share", "\\glue\\glue.bat"), "/srv/share/glue/glue.bat");
+  EXPECT_EQ(hostPath("/srv/share", "glue.bat"), "/srv/share/glue.bat");
+  EXPECT_EQ(hostPath("/srv/share", ""), "/srv/share/");
+  EXPECT_EQ(hostPath(std::nullopt, "glue\\part1.bat"), "glue/part1.bat");
+  EXPECT_EQ(hostPath(std::nullopt, "/tmp/glue.bat"), "/tmp/glue.bat");
+}
+
+TEST(DosDrive, ExistsOnlyWhereItsVariableNamesADirectory) {
+  test_support::ScratchDirectory scratch;
+  setenv("DOS_DRIVE_R", scratch.path().c_str(), 1);
+  setenv("DOS_DRIVE_S", (scratch.path() / "missing").c_str(), 1);
+  EXPECT_EQ(dosDriveRoot('r'), scratch.path().string());
+  EXPECT_EQ(dosDriveRoot('R'), scratch.path().string());
+  EXPECT_EQ(dosDriveRoot('s'), std::nullopt);
+  EXPECT_EQ(dosDriveRoot('1'), std::nullopt);
+  unsetenv("DOS_DRIVE_R");
+  unsetenv("DOS_DRIVE_S");
+  EXPECT_EQ(dosDriveRoot('r'), std::nullopt);
+}
+
+}  // namespace
+}  // namespace bandjobs
