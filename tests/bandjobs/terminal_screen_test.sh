@@ -84,15 +84,16 @@ printf '%s\n' \
   '' > "$work/title.expected"
 expect_rows title "$work/title.expected"
 
-# While the run waits for the dialog's first entry, SIGTERM ends it with the terminal restored.
-if [ -e "$work/title/done" ]; then
-  echo "note: the run does not wait for an entry, so SIGTERM is not tried"
-else
-  kill -TERM "$(cat "$work/title/pid")"
-  wait_for "$work/title/done" || fail "title: SIGTERM did not end the run"
-  [ "$(cat "$work/title/status")" = 143 ] || fail "title: status $(cat "$work/title/status") after SIGTERM"
-  expect_rows title "$work/title.expected"
-fi
+# The run waits in the dialog's first entry, in raw mode; SIGTERM ends it with the terminal
+# restored.
+sleep 0.3
+[ ! -e "$work/title/done" ] || fail "title: the run did not wait for the dialog"
+[ "$(stty -g < "$(pane title '#{pane_tty}')")" != "$(cat "$work/title/before")" ] ||
+  fail "title: the terminal is not in raw mode during the dialog"
+kill -TERM "$(cat "$work/title/pid")"
+wait_for "$work/title/done" || fail "title: SIGTERM did not end the run"
+[ "$(cat "$work/title/status")" = 143 ] || fail "title: status $(cat "$work/title/status") after SIGTERM"
+expect_rows title "$work/title.expected"
 expect_terminal_restored title
 
 [ "$failures" -eq 0 ] && echo "all passed"
