@@ -3,6 +3,7 @@
 // The grid is the truth; a display (the terminal) only mirrors it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -66,7 +67,36 @@ class Console {
   CursorShape cursorShape() const;
 
  private:
-  // (the grid, cursor and flags: the implementation's own members)
+  using GridRow = std::array<unsigned char, kScreenColumns>;
+
+  void putOnGrid(unsigned char code);
+  void showCharacter(unsigned char code);
+  void lineEnd();
+  void rowDown();
+  void tabToNextStop();
+  void cursorRight();
+  void cursorLeft();
+  void cursorUp();
+  void cursorDown();
+  void blankViewport();
+  void drawKeyLabelRow();
+  void printOnGrid(std::string_view text);
+  void printRedirected(std::string_view text);
+  void writeRedirected(std::string_view text);
+  void endRedirectedLine();
+  void refresh();
+  GridRow& gridRow(int row);
+  const GridRow& gridRow(int row) const;
+
+  ConsoleOutput& output_;
+  bool outputRedirected_;
+  std::array<GridRow, kScreenRows> grid_;
+  int row_ = 1;
+  int column_ = 1;
+  bool keyLabelLineOn_ = false;
+  CursorShape cursorShape_ = CursorShape::Hidden;
+  // The column that the fit rule counts over the bytes written to a redirected output.
+  int redirectedColumn_ = 1;
 };
 
 }  // namespace bandjobs

@@ -10,6 +10,20 @@ namespace bandjobs::terminal {
 // isatty of standard input and standard output.
 StandardStreams probeStandardStreams();
 
+// Takes the terminal over for the run: raw mode when standard input is a terminal, the display
+// chosen (standard output when it is a terminal, else the controlling terminal when standard
+// input is one, else none), and the terminating signals made to restore the terminal first.
+// restoreBytes: what the display must be sent to be left as found; kept for the signals.
+void startTerminal(StandardStreams streams, std::string_view restoreBytes);
+// Leaves the terminal's settings as the run found them; harmless when called again.
+void restoreTerminal();
+
+bool hasDisplay();
+// Sends bytes to the display, if there is one. A terminal that refuses them loses them.
+void writeDisplay(std::string_view bytes);
+// Sends bytes to standard output as they are.
+void writeStandardOutput(std::string_view bytes);
+
 // One byte of standard input (the keyboard in raw mode, or a redirected input).
 enum class InputStatus { Byte, Timeout, EndOfInput };
 struct InputByte {

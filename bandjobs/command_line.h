@@ -1,0 +1,27 @@
+// The start of a run: the command tail and the variables GLUE and SCENE settled into the job
+// settings, with the usage screen or the title and directory lines on the console.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "bandjobs/job_settings.h"
+#include "bandjobs/screen.h"
+
+namespace bandjobs {
+
+// The command tail as the command interpreter would hand it over: the arguments joined by one
+// blank, cut at the first CR, leading blanks removed and a-z raised to A-Z.
+std::string commandTail(int argc, const char* const* argv);
+
+// The value of the environment variable of exactly that name; empty when there is none.
+using EnvironmentLookup = std::function<std::string(const char* name)>;
+
+// Reads the command line into the settings and shows the title and directory lines; shows the
+// usage screen instead and gives nothing when no scene name was given.
+std::optional<JobSettings> readCommandLine(Console& console, std::string_view tail,
+                                           const EnvironmentLookup& environment);
+
+}  // namespace bandjobs

@@ -1,0 +1,65 @@
+// BANDJOBS: asks for the picture's size and the number of parts, then writes the batch files
+// that let several computers render one scene in bands.
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "bandjobs/command_line.h"
+#include "bandjobs/run_end.h"
+#include "bandjobs/screen.h"
+#include "bandjobs/terminal.h"
+#include "bandjobs/terminal_display.h"
+#include "bandjobs/text_output.h"
+
+namespace bandjobs {
+namespace {
+
+constexpr auto kPauseBeforeKeyWait = std::chrono::milliseconds(200);
+
+std::string environmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+void waitForKeyPress() {
+  std::this_thread::sleep_for(kPauseBeforeKeyWait);
+  terminal::discardWaitingInput();
+  terminal::readInputByte(-1);
+  // The rest of a key's escape sequence is not left for the command interpreter.
+  terminal::discardWaitingInput();
+}
+
+// The console's part of every end: the report written as console output, the key-label line
+// off and the terminal left as the run found it, the cursor shown where it stands.
+void registerConsoleEnds(Console& console, TerminalDisplay& display) {
+  setReportChannel(ReportChannel{
+      .writeStandardOutput = [&console](std::string_view bytes) { console.writeConsoleOutput(bytes); },
+      .waitForKeyPress = waitForKeyPress,
+  });
+  registerEndAction(EndAction::Console, [&console, &display] {
+    if (console.keyLabelLineOn()) console.setKeyLabelLine(false);
+    display.finish(console);
+    terminal::restoreTerminal();
+  });
+}
+
+[[noreturn]] void run(int argc, const char* const* argv) {
+  const StandardStreams streams = terminal::probeStandardStreams();
+  setStandardStreams(streams);
+  terminal::startTerminal(streams, TerminalDisplay::restoreBytes());
+  TerminalDisplay display(terminal::hasDisplay());
+  Console console(display, !streams.outputIsConsole);
+  registerEndAction(EndAction::File, closeOutput);
+  registerConsoleEnds(console, display);
+
+  console.clearScreen();
+  const std::optional<JobSettings> settings =
+      readCommandLine(console, commandTail(argc, argv), environmentValue);
+  if (!settings) endProgram();
+  endProgram();
+}
+
+}  // namespace
+}  // namespace bandjobs
+
+int main(int argc, char** argv) { bandjobs::run(argc, argv); }

@@ -1,0 +1,117 @@
+// The escape sequences sent to the terminal (VT100/xterm), and nothing else:
+//
+// ESC [ ? 7 l        auto-wrap off: a glyph in the last column never wraps or scrolls.
+// ESC [ ? 7 h        auto-wrap on again, at the end of the run.
+// ESC [ ? 25 l       hide the cursor (also while a frame is drawn).
+// ESC [ ? 25 h       show the cursor.
+// ESC [ 4 SP q       cursor shape underline.
+// ESC [ 2 SP q       cursor shape block, for the lower-half block.
+// ESC [ 0 SP q       the terminal's own cursor shape, at the end of the run.
+// ESC [ H            cursor to row 1, column 1 (before the first erase).
+// ESC [ 2 J          erase the whole terminal, before the first frame.
+// ESC [ row ; col H  cursor to a row and column, counted from 1.
+// BEL                the bell.
+//
+// No alternate screen: what the run showed stays after it. Cells are drawn as their code page
+// 437 glyphs in UTF-8, so no byte of a text reaches the terminal as itself.
+#include "bandjobs/terminal_display.h"
+
+#include <algorithm>
+
+#include "bandjobs/cp437.h"
+#include "bandjobs/terminal.h"
+
+namespace bandjobs {
+
+namespace {
+
+constexpr std::string_view kAutoWrapOff = "\x1b[?7l";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::string_view kUnderlineShape = "\x1b[4 q";
+constexpr std::string_view kBlockShape = "\x1b[2 q";
+constexpr std::string_view kEraseTerminal = "\x1b[H\x1b[2J";
+constexpr std::string_view kRestore = "\x1b[0 q\x1b[?25h\x1b[?7h";
+constexpr std::string_view kBell = "\a";
+constexpr unsigned char kBlank = ' ';
+
+void moveTo(std::string& out, int row, int column) {
+  out += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
+}
+
+std::string_view shapeSequence(CursorShape shape) {
+  return shape == CursorShape::Underline ? kUnderlineShape : kBlockShape;
+}
+
+}  // namespace
+
+TerminalDisplay::TerminalDisplay(bool present) : present_(present) {
+  for (std::string& row : shownRows_) row.assign(kScreenColumns, static_cast<char>(kBlank));
+}
+
+void TerminalDisplay::refresh(const Console& console) {
+  if (present_) terminal::writeDisplay(frame(console));
+}
+
+void TerminalDisplay::bell() {
+  if (present_) terminal::writeDisplay(kBell);
+}
+
+void TerminalDisplay::writeStandardOutput(std::string_view bytes) {
+  terminal::writeStandardOutput(bytes);
+}
+
+void TerminalDisplay::finish(const Console& console) {
+  if (present_) terminal::writeDisplay(frame(console) + std::string(kRestore));
+}
+
+std::string_view TerminalDisplay::restoreBytes() { return kRestore; }
+
+std::string TerminalDisplay::frame(const Console& console) {
+  std::string cells;
+  if (!drawn_) {
+    cells += kAutoWrapOff;
+    cells += kEraseTerminal;
+  }
+  drawChangedCells(console, cells);
+  const int cursorColumn = std::min(console.cursorColumn(), kScreenColumns);
+  const bool cursorMoved =
+      console.cursorRow() != shownCursorRow_ || cursorColumn != shownCursorColumn_;
+  if (drawn_ && cells.empty() && !cursorMoved && console.cursorShape() == shownShape_) return {};
+  drawn_ = true;
+  std::string out(kHideCursor);
+  out += cells;
+  placeCursor(console, out);
+  return out;
+}
+
+// Each row from its first to its last changed cell.
+void TerminalDisplay::drawChangedCells(const Console& console, std::string& out) {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    const std::string now = console.rowText(row);
+    std::string& shown = shownRows_[row - 1];
+    int left = 0;
+    while (left < kScreenColumns && now[left] == shown[left]) ++left;
+    if (left == kScreenColumns) continue;
+    int right = kScreenColumns - 1;
+    while (now[right] == shown[right]) --right;
+    moveTo(out, row, left + 1);
+    for (int column = left; column <= right; ++column) {
+      appendCp437Glyph(out, static_cast<unsigned char>(now[column]));
+    }
+    shown = now;
+  }
+}
+
+// A cursor in pending wrap is shown in column 80.
+void TerminalDisplay::placeCursor(const Console& console, std::string& out) {
+  shownCursorRow_ = console.cursorRow();
+  shownCursorColumn_ = std::min(console.cursorColumn(), kScreenColumns);
+  moveTo(out, shownCursorRow_, shownCursorColumn_);
+  shownShape_ = console.cursorShape();
+  if (shownShape_ == CursorShape::Hidden) return;
+  out += shapeSequence(shownShape_);
+  out += kShowCursor;
+}
+
+}  // namespace bandjobs

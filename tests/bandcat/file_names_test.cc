@@ -1,0 +1,53 @@
+#include "bandcat/file_names.h"
+
+#include <gtest/gtest.h>
+
+namespace bandcat {
+namespace {
+
+struct ExtensionCase {
+  const char* typed;
+  const char* completed;
+};
+
+class DefaultExtension : public ::testing::TestWithParam<ExtensionCase> {};
+
+TEST_P(DefaultExtension, AppendsOnlyWithoutADot) {
+  EXPECT_EQ(addDefaultExtension(GetParam().typed), GetParam().completed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, DefaultExtension,
+    ::testing::Values(ExtensionCase{"chess", "chess.TGA"}, ExtensionCase{"PART1", "PART1.TGA"},
+                      ExtensionCase{"part1.tga", "part1.tga"},
+                      ExtensionCase{"scene.pic", "scene.pic"}, ExtensionCase{"PART1.", "PART1."},
+                      ExtensionCase{"../part1", "../part1"},
+                      ExtensionCase{"glue/part1", "glue/part1.TGA"}, ExtensionCase{"", ".TGA"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(ReadCommandLine, NeedsAnOutputAndAnInputName) {
+  EXPECT_FALSE(readCommandLine({}));
+  const std::vector<std::string> outputOnly{"chess"};
+  EXPECT_FALSE(readCommandLine(outputOnly));
+}
+
+TEST(ReadCommandLine, CompletesInputsButKeepsTheOutputAsTyped) {
+  const std::vector<std::string> arguments{"chess", "part1", "part2.tga", "PART3"};
+  const auto line = readCommandLine(arguments);
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->outputName, "chess");
+  EXPECT_EQ(line->firstInputAsTyped, "part1");
+  EXPECT_EQ(line->inputNames, (std::vector<std::string>{"part1.TGA", "part2.tga", "PART3.TGA"}));
+}
+
+TEST(ReadCommandLine, TakesAnyNumberOfLongNames) {
+  std::vector<std::string> arguments{"out"};
+  for (int i = 0; i < 40; ++i) arguments.push_back(std::string(200, 'a') + std::to_string(i));
+  const auto line = readCommandLine(arguments);
+  ASSERT_TRUE(line);
+  ASSERT_EQ(line->inputNames.size(), 40u);
+  EXPECT_EQ(line->inputNames.back(), std::string(200, 'a') + "39.TGA");
+}
+
+}  // namespace
+}  // namespace bandcat

@@ -1,0 +1,163 @@
+#include "bandjobs/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bandjobs {
+namespace {
+
+class NoDisplay : public ConsoleOutput {
+ public:
+  void refresh(const Console&) override {}
+  void bell() override {}
+  void writeStandardOutput(std::string_view bytes) override { standardOutput += bytes; }
+  std::string standardOutput;
+};
+
+std::string padded(std::string text) {
+  text.resize(kScreenColumns, ' ');
+  return text;
+}
+
+EnvironmentLookup environmentOf(std::map<std::string, std::string> variables) {
+  return [variables](const char* name) {
+    const auto found = variables.find(name);
+    return found == variables.end() ? std::string() : found->second;
+  };
+}
+
+TEST(CommandTail, IsTheArgumentsJoinedByOneBlankRaisedToCapitals) {
+  struct Case {
+    std::vector<const char*> arguments;
+    std::string tail;
+  };
+  const Case cases[] = {
+      {{"bandjobs"}, ""},
+      {{"bandjobs", "chess"}, "CHESS"},
+      {{"bandjobs", "Chess.pov", "povray", "+W320"}, "CHESS.POV POVRAY +W320"},
+      {{"bandjobs", "   Chess.POV   +D1  "}, "CHESS.POV   +D1  "},  // trailing blanks stay
+      {{"bandjobs", "", "chess"}, "CHESS"},
+      {{"bandjobs", "chess\rrest", "more"}, "CHESS"},  // the tail ends at the CR
+      {{"bandjobs", "chess\tpovray"}, "CHESS\tPOVRAY"},
+      {{"bandjobs", "caf\xE9"}, "CAF\xE9"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(commandTail(static_cast<int>(c.arguments.size()), c.arguments.data()), c.tail);
+  }
+}
+
+struct SettingsCase {
+  const char* name;
+  std::string tail;  // as the command-tail reader gives it
+  std::map<std::string, std::string> environment;
+  std::string sceneName;
+  std::string sceneBaseName;
+  std::string switches;
+  std::string glueDir;
+  std::string sceneDir;
+  std::string titleLine;  // as row 1 shows it, after "running "
+};
+
+class CommandLineTest : public testing::TestWithParam<SettingsCase> {};
+
+TEST_P(CommandLineTest, SettlesTheSettingsAndShowsTheTitleAndDirectoryLines) {
+  const SettingsCase& c = GetParam();
+  NoDisplay display;
+  Console console(display, false);
+  console.clearScreen();
+  const std::optional<JobSettings> settings =
+      readCommandLine(console, c.tail, environmentOf(c.environment));
+  ASSERT_TRUE(settings.has_value());
+  EXPECT_EQ(settings->sceneName, c.sceneName);
+  EXPECT_EQ(settings->sceneBaseName, c.sceneBaseName);
+  EXPECT_EQ(settings->switches, c.switches);
+  EXPECT_EQ(settings->glueDir, c.glueDir);
+  EXPECT_EQ(settings->sceneDir, c.sceneDir);
+  EXPECT_EQ(console.rowText(1), padded("BANDJOBS: Create batchfiles for running " + c.titleLine));
+  EXPECT_EQ(console.rowText(2), padded(""));
+  EXPECT_EQ(console.rowText(3), padded("Glue Directory = " + c.glueDir));
+  EXPECT_EQ(console.rowText(4), padded("Scenefile Dirctory = " + c.sceneDir));
+  EXPECT_EQ(console.rowText(5), padded(""));
+  EXPECT_EQ(console.cursorRow(), 5);
+  EXPECT_EQ(console.cursorColumn(), 1);
+}
+
+const char* const kDefaultSwitches = "POVRAY -p -a -v +d";
+
+const SettingsCase kSettingsCases[] = {
+    {"BlanksAroundAndBetweenTheWords", "CHESS.POV   +D1  ", {}, "chess.pov", "chess", "+d1", "", "",
+     "chess.pov.POV"},
+    {"NameWithoutExtensionGetsPovAndTheDefaultSwitches", "CHESS", {}, "chess.pov", "chess",
+     kDefaultSwitches, "", "", "chess.POV"},
+    {"SwitchesArriveInLowerCase", "CHESS POVRAY +W640 +H480", {}, "chess.pov", "chess",
+     "povray +w640 +h480", "", "", "chess.POV"},
+    {"TabIsNoSeparator", "CHESS\tPOVRAY", {}, "chess\tpovray.pov", "chess\tpovray",
+     kDefaultSwitches, "", "", "chess   povray.POV"},  // the tab acts on the screen
+    {"LeadingDotGivesAnEmptyBaseName", "..\\SCENES\\CHESS", {}, "..\\scenes\\chess", "",
+     kDefaultSwitches, "", "", "..\\scenes\\chess.POV"},
+    {"DotInADirectoryPartOnly", "C:\\POV3.1\\CHESS", {}, "c:\\pov3.1\\chess", "c:\\pov3",
+     kDefaultSwitches, "", "", "c:\\pov3.1\\chess.POV"},
+    {"GlueWithBlanksAroundGetsItsBackslash", "CHESS", {{"GLUE", " c:\\glue "}}, "chess.pov",
+     "chess", kDefaultSwitches, "c:\\glue\\", "", "chess.POV"},
+    {"GlueAtTheRootStaysAsItIs", "CHESS", {{"GLUE", "c:\\"}, {"SCENE", "N:\\Scenes"}}, "chess.pov",
+     "chess", kDefaultSwitches, "c:\\", "N:\\Scenes\\", "chess.POV"},
+    {"BlankOnlyGlueLeavesItEmpty", "CHESS", {{"GLUE", "   "}, {"SCENE", "  "}}, "chess.pov",
+     "chess", kDefaultSwitches, "", "", "chess.POV"},
+    {"LowerCaseVariablesAreOtherVariables", "CHESS", {{"glue", "c:\\glue"}, {"scene", "d:\\"}},
+     "chess.pov", "chess", kDefaultSwitches, "", "", "chess.POV"},
+};
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, CommandLineTest, testing::ValuesIn(kSettingsCases),
+                         [](const testing::TestParamInfo<SettingsCase>& info) {
+                           return info.param.name;
+                         });
+
+TEST(CommandLine, CapitalsAndLowerCaseGiveTheSameSettings) {
+  NoDisplay display;
+  Console console(display, false);
+  const char* const capitals[] = {"bandjobs", "CHESS", "+D1"};
+  const char* const lower[] = {"bandjobs", "chess", "+d1"};
+  const auto fromCapitals = readCommandLine(console, commandTail(3, capitals), environmentOf({}));
+  const auto fromLower = readCommandLine(console, commandTail(3, lower), environmentOf({}));
+  ASSERT_TRUE(fromCapitals && fromLower);
+  EXPECT_EQ(fromCapitals->sceneName, fromLower->sceneName);
+  EXPECT_EQ(fromCapitals->switches, fromLower->switches);
+}
+
+const char* const kUsageRows[] = {
+    "BANDJOBS creates batchfiles for running a POV-Ray script on multiple",
+    "computers.",
+    "USAGE: BANDJOBS scenefile[.pov] [switches string]",
+    "       Default switches are : POVRAY -p -a -v +d0",
+    "To specify where to send the output files, SET GLUE=directory.",
+    "To specify where to get the data file, SET SCENE=directory.",
+};
+
+TEST(CommandLine, EmptyOrBlankTailShowsTheUsageScreen) {
+  for (const char* tail : {"", "     "}) {
+    NoDisplay display;
+    Console console(display, false);
+    console.clearScreen();
+    EXPECT_FALSE(readCommandLine(console, tail, environmentOf({{"GLUE", "c:\\glue"}})).has_value());
+    for (int row = 1; row <= 6; ++row) EXPECT_EQ(console.rowText(row), padded(kUsageRows[row - 1]));
+    EXPECT_EQ(console.rowText(7), padded(""));
+    EXPECT_EQ(console.cursorRow(), 7);
+  }
+}
+
+TEST(CommandLine, RedirectedTitleAndDirectoryLinesEndInCrLf) {
+  NoDisplay display;
+  Console console(display, true);
+  console.clearScreen();
+  readCommandLine(console, "CHESS", environmentOf({{"SCENE", "d:\\pov"}}));
+  EXPECT_EQ(display.standardOutput,
+            "BANDJOBS: Create batchfiles for running chess.POV\r\n"
+            "Glue Directory = \r\n"
+            "Scenefile Dirctory = d:\\pov\\\r\n");
+}
+
+}  // namespace
+}  // namespace bandjobs

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The start of a run with standard output redirected: the usage screen and the title lines as
+# bytes, line ends as CR LF, and no file written.
+set -euo pipefail
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+failures=0
+
+expect_bytes() {  # name, expected file, actual file
+  if ! cmp -s "$2" "$3"; then
+    echo "FAIL: $1"; echo "expected:"; od -c "$2" | head -20; echo "got:"; od -c "$3" | head -20
+    failures=$((failures + 1))
+  fi
+}
+
+# The run goes on to the dialog after these lines; only their start is compared.
+expect_start() {  # name, expected file, actual file
+  head -c "$(wc -c < "$2")" "$3" > "$3.start"
+  expect_bytes "$1" "$2" "$3.start"
+}
+
+expect_status() {  # name, expected, actual
+  if [ "$2" != "$3" ]; then echo "FAIL: $1: status $3, expected $2"; failures=$((failures + 1)); fi
+}
+
+printf '%s\r\n' \
+  'BANDJOBS creates batchfiles for running a POV-Ray script on multiple' \
+  'computers.' \
+  'USAGE: BANDJOBS scenefile[.pov] [switches string]' \
+  '       Default switches are : POVRAY -p -a -v +d0' \
+  'To specify where to send the output files, SET GLUE=directory.' \
+  'To specify where to get the data file, SET SCENE=directory.' > usage.expected
+
+for tail in none blanks; do
+  mkdir "run-$tail"
+  status=0
+  if [ "$tail" = none ]; then
+    (cd "run-$tail" && GLUE=glue "$BANDJOBS" > ../usage.out < /dev/null) || status=$?
+  else
+    (cd "run-$tail" && GLUE=glue "$BANDJOBS" '   ' '  ' > ../usage.out < /dev/null) || status=$?
+  fi
+  expect_status "usage ($tail)" 0 "$status"
+  expect_bytes "usage screen ($tail)" usage.expected usage.out
+  if [ -n "$(ls -A "run-$tail")" ]; then echo "FAIL: usage ($tail) wrote files"; failures=$((failures + 1)); fi
+done
+
+printf '%s\r\n' \
+  'BANDJOBS: Create batchfiles for running chess.pov.POV' \
+  'Glue Directory = c:\glue\' \
+  'Scenefile Dirctory = ' > title.expected
+env -u SCENE GLUE=' c:\glue ' glue=ignored "$BANDJOBS" '   Chess.POV   +D1  ' > title.out < /dev/null || true
+expect_start "title and directory lines" title.expected title.out
+
+# An escape sequence in a variable reaches the output file as it stands, not the terminal.
+printf '%s\r\n' \
+  'BANDJOBS: Create batchfiles for running chess.POV' \
+  'Glue Directory = ' \
+  $'Scenefile Dirctory = \e[2J\\' > escape.expected
+env -u GLUE SCENE=$'\e[2J' "$BANDJOBS" chess > escape.out < /dev/null || true
+expect_start "variable with an escape sequence" escape.expected escape.out
+
+[ "$failures" -eq 0 ] && echo "all passed"
+exit "$failures"
