@@ -54,7 +54,9 @@ Failure glue(const CommandLine& line, FileSystem& files, Console& console) {
   for (const std::string& inputName : line.inputNames) {
     if (Failure failed = copyBand(inputName, files, canvas, console)) return failed;
   }
-  if (!canvasFile->finish()) return messages::couldNotWrite(outputName);
+  const FinishOutcome finished = canvasFile->finish();
+  if (finished == FinishOutcome::writeFailed) return messages::couldNotWrite(outputName);
+  if (finished == FinishOutcome::nameRefused) return messages::couldNotCreate(outputName);
   return std::nullopt;
 }
 

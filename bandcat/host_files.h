@@ -23,6 +23,7 @@ class BandImage {
 };
 
 enum class ReserveOutcome { reserved, unsupported, failed };
+enum class FinishOutcome { finished, writeFailed, nameRefused };
 
 class CanvasFile {
  public:
@@ -34,7 +35,7 @@ class CanvasFile {
   virtual bool seek(std::int64_t offset) = 0;
   virtual bool write(std::span<const std::byte> bytes) = 0;
   // Flushes, closes and gives the picture the output name.
-  virtual bool finish() = 0;
+  virtual FinishOutcome finish() = 0;
 };
 
 class FileSystem {

@@ -135,14 +135,17 @@ class HostCanvasFile : public CanvasFile {
     return true;
   }
 
-  bool finish() override {
-    if (!flush()) return false;
+  FinishOutcome finish() override {
+    if (!flush()) return FinishOutcome::writeFailed;
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) return false;
-    if (::rename(temporaryName_.c_str(), outputName_.c_str()) != 0) return false;
+    // A delayed write error shows at close; EINTR there still closed the file (Linux).
+    if (::close(fd) != 0 && errno != EINTR) return FinishOutcome::writeFailed;
+    if (::rename(temporaryName_.c_str(), outputName_.c_str()) != 0) {
+      return FinishOutcome::nameRefused;
+    }
     finished_ = true;
-    return true;
+    return FinishOutcome::finished;
   }
 
  private:

@@ -4,7 +4,8 @@ set -euo pipefail
 
 HERE="$SOURCE_DIR/tests/bandcat"
 WORK="$(mktemp -d)"
-trap 'cd /; rm -rf "$WORK"' EXIT
+LOGS="$(mktemp -d)"  # the console of each run, apart from the files it makes
+trap 'cd /; rm -rf "$WORK" "$LOGS"' EXIT
 cd "$WORK"
 failures=0
 
@@ -26,12 +27,12 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 expect_run() {
   local name=$1 status=$2 expected=$3; shift 4
   local got=0
-  "$BANDCAT" "$@" > console.txt 2> errors.txt || got=$?
+  "$BANDCAT" "$@" > "$LOGS/console.txt" 2> "$LOGS/errors.txt" || got=$?
   [ "$got" = "$status" ] || fail "$name: exit status $got, expected $status"
-  [ ! -s errors.txt ] || fail "$name: wrote to standard error: $(cat errors.txt)"
-  if [ -n "$expected" ] && ! cmp -s "$expected" console.txt; then
+  [ ! -s "$LOGS/errors.txt" ] || fail "$name: wrote to standard error: $(cat "$LOGS/errors.txt")"
+  if [ -n "$expected" ] && ! cmp -s "$expected" "$LOGS/console.txt"; then
     fail "$name: console text differs"
-    diff <(cat -A "$expected") <(cat -A console.txt) | head -5 >&2 || true
+    diff <(cat -A "$expected") <(cat -A "$LOGS/console.txt") | head -5 >&2 || true
   fi
 }
 
@@ -47,3 +48,8 @@ finish() {
   [ "$failures" = 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
   echo "all passed"
 }
+
+# Console texts of a run, for building expected output.
+created() { printf 'Creating Output file = %s\n\nImage  X  resolution = %d\nImage  Y  resolution = %d\n\n' "$@"; }
+# glued NAME START LAST: a band whose progress runs from START to LAST.
+glued() { printf 'Glueing File:  %s\tto line:   %d' "$1" "$2"; progress "$2" "$3"; printf '\n'; }

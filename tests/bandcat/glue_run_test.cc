@@ -116,15 +116,18 @@ struct LateFailureCase {
 };
 
 TEST_F(GlueRun, DropsTheCanvasOnEveryLateFailure) {
+  const std::string kBothBands =
+      "Glueing File:  a.tga\tto line:   0\b\b\b  0\b\b\b  1\b\b\b  2\n"
+      "Glueing File:  b.tga\tto line:   2\b\b\b  2\b\b\b  3\n";
   const LateFailureCase cases[] = {
       {"header write", [](auto&, auto& c) { c.failWriteNumber = 1; }, false,
        "ERROR - Couldn't write file pic.TGA\n"},
       {"full disk", [](auto&, auto& c) { c.reserve = ReserveOutcome::failed; }, true,
        "ERROR - Couldn't create file pic.TGA - out of disk space?\n"},
-      {"final close", [](auto&, auto& c) { c.failFinish = true; }, true,
-       "Glueing File:  a.tga\tto line:   0\b\b\b  0\b\b\b  1\b\b\b  2\n"
-       "Glueing File:  b.tga\tto line:   2\b\b\b  2\b\b\b  3\n"
-       "ERROR - Couldn't write file pic.TGA\n"},
+      {"final close", [](auto&, auto& c) { c.finish = FinishOutcome::writeFailed; }, true,
+       kBothBands + "ERROR - Couldn't write file pic.TGA\n"},
+      {"output name", [](auto&, auto& c) { c.finish = FinishOutcome::nameRefused; }, true,
+       kBothBands + "ERROR - Couldn't create file pic.TGA\n"},
       {"missing band", [](auto& f, auto&) { f.bands.erase("b.tga"); }, true,
        "Glueing File:  a.tga\tto line:   0\b\b\b  0\b\b\b  1\b\b\b  2\n"
        "ERROR - Couldn't open file b.tga\n"},

@@ -51,7 +51,7 @@ struct CanvasState {
   ReserveOutcome reserve = ReserveOutcome::reserved;
   std::optional<int> failWriteNumber;  // the n-th write (from 1) fails
   bool failSeek = false;
-  bool failFinish = false;
+  FinishOutcome finish = FinishOutcome::finished;
   int writes = 0;
 };
 
@@ -79,9 +79,9 @@ class MemoryCanvas : public CanvasFile {
     position_ += static_cast<std::int64_t>(bytes.size());
     return true;
   }
-  bool finish() override {
-    state_.finished = !state_.failFinish;
-    return state_.finished;
+  FinishOutcome finish() override {
+    state_.finished = state_.finish == FinishOutcome::finished;
+    return state_.finish;
   }
 
  private:
