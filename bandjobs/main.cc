@@ -5,6 +5,9 @@
 #include <thread>
 
 #include "bandjobs/command_line.h"
+#include "bandjobs/dimension_dialog.h"
+#include "bandjobs/glue_batch_file.h"
+#include "bandjobs/part_batch_files.h"
 #include "bandjobs/run_end.h"
 #include "bandjobs/screen.h"
 #include "bandjobs/terminal.h"
@@ -53,9 +56,12 @@ void registerConsoleEnds(Console& console, TerminalDisplay& display) {
   registerConsoleEnds(console, display);
 
   console.clearScreen();
-  const std::optional<JobSettings> settings =
+  std::optional<JobSettings> settings =
       readCommandLine(console, commandTail(argc, argv), environmentValue);
   if (!settings) endProgram();
+  askDimensions(console, *settings);
+  writePartBatchFiles(*settings, console);
+  writeGlueBatchFile(*settings, console);
   endProgram();
 }
 

@@ -146,7 +146,8 @@ const ConversionCase kCases[] = {
 
 TEST(NumberConversion, ConvertsOrRefusesEachLine) {
   for (const auto& c : kCases) {
-    EXPECT_EQ(describe(convertEntryLine(c.line)), describe(c.expected)) << "line \"" << c.line << "\"";
+    EXPECT_EQ(describe(convertEntryLine(c.line)), describe(c.expected))
+        << "line \"" << c.line << "\"";
   }
 }
 

@@ -91,7 +91,8 @@ TEST_F(PartBatchFiles, ANegativePartCountWritesNoFileAndPrintsNothing) {
 TEST_F(PartBatchFiles, AUserSwitchesStringOpensTheRenderLine) {
   write(chessJob(320, 200, 1, "", "", "povray +d1 +a0.3"));
   EXPECT_EQ(job_.file("part1.bat"),
-            dosLines({"rem part1.bat", "povray +d1 +a0.3 -w320 -h200 -ichess.pov -opart1.tga -s0 -e200",
+            dosLines({"rem part1.bat",
+                      "povray +d1 +a0.3 -w320 -h200 -ichess.pov -opart1.tga -s0 -e200",
                       "echo Done. > TGA1DONE.FLG", "call glue.bat"}));
 }
 

@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "bandjobs/host_files.h"
+#include "bandjobs/run_end.h"
 #include "support/scratch_directory.h"
 
 namespace bandjobs {
@@ -168,6 +170,92 @@ TEST(DosDrive, ExistsOnlyWhereItsVariableNamesADirectory) {
   unsetenv("DOS_DRIVE_R");
   unsetenv("DOS_DRIVE_S");
   EXPECT_EQ(dosDriveRoot('r'), std::nullopt);
+}
+
+}  // namespace
+}  // namespace bandjobs
+
+namespace bandjobs {
+namespace {
+
+// Failures end the run: each case runs in a child process whose failure report goes to
+// standard error, where the death test reads it.
+class TextOutputFailure : public TextOutput {
+ protected:
+  static void reportToStandardError() {
+    setReportChannel({.writeStandardOutput = [](std::string_view bytes) { std::cerr << bytes; },
+                      .waitForKeyPress = nullptr});
+  }
+  static std::string report(const std::string& message) {
+    return "^\r\n" + message + " in module BANDJOBS at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$";
+  }
+};
+
+TEST_F(TextOutputFailure, NamesAreCheckedBeforeAnyFileIsTouched) {
+  struct Case {
+    std::string name;
+    const char* message;
+  } const cases[] = {
+      {"", "Bad file name or number"},
+      {"a+b.bat", "Bad file name"},
+      {"a,b.bat", "Bad file name"},
+      {"a;b.bat", "Bad file name"},
+      {"a<b.bat", "Bad file name"},
+      {"a=b.bat", "Bad file name"},
+      {"a>b.bat", "Bad file name"},
+      {"a[b.bat", "Bad file name"},
+      {"a]b.bat", "Bad file name"},
+      {"a|b.bat", "Bad file name"},
+      {"a\"b.bat", "Bad file name"},
+      {"ab:c.bat", "Bad file name"},
+      {"a\tb.bat", "Bad file name"},
+      {"sub\\a?.bat", "Bad file name"},
+      {"sub/a*.bat", "Bad file name"},
+      {std::string(5000, 'n'), "Bad file name"},
+      {"x:\\glue\\glue.bat", "Device unavailable"},
+      {"x:glue.bat", "Device unavailable"},
+      // Wildcards count only in the file's own name; this directory simply does not exist.
+      {"su*b\\a.bat", "Path not found"},
+  };
+  unsetenv("DOS_DRIVE_X");
+  for (const Case& c : cases) {
+    EXPECT_EXIT((reportToStandardError(), openOutput(c.name)),
+                testing::ExitedWithCode(kFailureExitStatus), report(c.message))
+        << c.name;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(scratch_.path()));
+}
+
+TEST_F(TextOutputFailure, OpeningReportsWhatStandsInTheWay) {
+  std::filesystem::create_directory("dir.bat");
+  putFile("file.txt", "a file, not a directory\r\n");
+  putFile("target.txt", "kept\r\n");
+  std::filesystem::create_symlink("target.txt", "link.bat");
+  std::filesystem::create_symlink("nowhere.txt", "dangling.bat");
+  struct Case {
+    const char* name;
+    const char* message;
+  } const cases[] = {
+      {"missing\\glue.bat", "Path not found"},    {"file.txt\\glue.bat", "Path not found"},
+      {"dir.bat", "Path/File access error"},      {"link.bat", "Path/File access error"},
+      {"dangling.bat", "Path/File access error"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT((reportToStandardError(), openOutput(c.name)),
+                testing::ExitedWithCode(kFailureExitStatus), report(c.message))
+        << c.name;
+  }
+  EXPECT_EQ(fileBytes("target.txt"), "kept\r\n");
+  EXPECT_FALSE(std::filesystem::exists("nowhere.txt"));
+}
+
+TEST_F(TextOutputFailure, TheCallingOrderIsKept) {
+  EXPECT_EXIT((reportToStandardError(), openOutput("a.bat"), openOutput("b.bat")),
+              testing::ExitedWithCode(kFailureExitStatus), report("File already open"));
+  EXPECT_EXIT((reportToStandardError(), writeLine("no file")),
+              testing::ExitedWithCode(kFailureExitStatus), report("Bad file name or number"));
+  EXPECT_EXIT((reportToStandardError(), writeTemplateText(" part#.tga", 1)),
+              testing::ExitedWithCode(kFailureExitStatus), report("Bad file name or number"));
 }
 
 }  // namespace

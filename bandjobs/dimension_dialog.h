@@ -1,0 +1,20 @@
+// The dimension dialog: asks on rows 6 to 8 for the image width, the image height and the
+// number of parts, each with a default that an entry of 0 chooses.
+#pragma once
+
+#include "bandjobs/job_settings.h"
+#include "bandjobs/key_source.h"
+#include "bandjobs/screen.h"
+
+namespace bandjobs {
+
+constexpr int16_t kMaxPartCount = 9;
+
+// The answers go into width, height and partCount of settings; keys come from standard input.
+void askDimensions(Console& console, JobSettings& settings);
+void askDimensions(Console& console, KeySource& keys, JobSettings& settings);
+
+// The height that an empty height entry chooses for a width.
+int16_t defaultHeightFor(int16_t width);
+
+}  // namespace bandjobs

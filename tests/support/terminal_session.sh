@@ -1,0 +1,67 @@
+# Runs BANDJOBS in real 80 x 25 terminals (tmux panes) for the program tests; source it.
+# Each run is a named session on a private tmux server, with its files in $work/<name>:
+# the terminal's settings before and after (stty -g), the process id, the exit status, done.
+
+work=$(mktemp -d)
+socket="bandjobs-$$-$RANDOM"
+failures=0
+printf 'set -g status off\n' > "$work/tmux.conf"
+
+tmux_() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
+cleanup_terminal_sessions() { tmux_ kill-server 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup_terminal_sessions EXIT
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# The pane runs this, then stays quiet so that its screen can be read.
+cat > "$work/run.sh" <<'SCRIPT'
+dir=$1; shift
+stty -g > "$dir/before"
+"$@" <&0 &  # a background run keeps the terminal as its input
+echo $! > "$dir/pid"
+wait $! && echo 0 > "$dir/status" || echo $? > "$dir/status"
+stty -g > "$dir/after"
+touch "$dir/done"
+exec sleep 600
+SCRIPT
+
+wait_for() {  # file
+  for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.1; done
+  return 1
+}
+
+start_run() {  # name, command and arguments
+  local name=$1; shift
+  mkdir -p "$work/$name"
+  tmux_ new-session -d -s "$name" -x 80 -y 25 -c "$work/$name" \
+    "$(printf '%q ' bash "$work/run.sh" "$work/$name" "$@")"
+  wait_for "$work/$name/pid" || fail "$name: did not start"
+}
+
+screen_of() { tmux_ capture-pane -p -t "$1"; }
+pane() { tmux_ display -p -t "$1" "$2"; }
+keys() { tmux_ send-keys -t "$@"; }
+exit_status() { cat "$work/$1/status"; }
+
+wait_for_text() {  # name, pattern
+  for _ in $(seq 100); do screen_of "$1" | grep -q -- "$2" && return 0; sleep 0.1; done
+  fail "$1: never showed $2"
+}
+
+expect_rows() {  # name, expected rows file, first row (default 1)
+  local got="$work/$1/screen"
+  screen_of "$1" | tail -n "+${3:-1}" | head -n "$(wc -l < "$2")" > "$got"
+  diff -u "$2" "$got" || fail "$1: screen rows"
+}
+
+expect_terminal_restored() {  # name
+  [ "$(pane "$1" '#{pane_height}x#{pane_width}')" = 25x80 ] || fail "$1: pane is not 80 x 25"
+  cmp -s "$work/$1/before" "$work/$1/after" || fail "$1: stty settings changed"
+  [ "$(pane "$1" '#{cursor_flag}')" = 1 ] || fail "$1: cursor left hidden"
+  [ "$(pane "$1" '#{wrap_flag}')" = 1 ] || fail "$1: auto-wrap left off"
+}
+
+finish_tests() {
+  [ "$failures" -eq 0 ] && echo "all passed"
+  exit "$failures"
+}
