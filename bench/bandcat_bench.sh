@@ -6,12 +6,12 @@
 #   bench/bandcat_bench.sh [path/to/bandcat]
 #
 # BENCH_DIR: where the band files go (default a new directory under /var/tmp; it needs about
-# 7.5 GB free and should be a disk, not a tmpfs). RUNS: timed runs per tool (default 5).
+# 7.5 GB free and should be a disk, not a tmpfs). RUNS: timed runs per tool (default 7).
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 bandcat=${1:-$repo/build/bandcat}
-runs=${RUNS:-5}
+runs=${RUNS:-7}
 python=/usr/bin/python3   # Debian's, with python3-pil
 convert=/usr/bin/convert  # ImageMagick's own, whatever else is earlier on PATH
 results=$repo/bench/RESULTS.md
@@ -76,7 +76,8 @@ bench_case() {
     printf '| Tool | Median wall time | Mean ± σ | Median vs bandcat | Peak RSS |\n|---|---|---|---|---|\n'
     for name in "${names[@]}"; do
       if [ -n "${refused[$name]:-}" ]; then
-        printf '| %s | cannot glue it: `%s` | | | |\n' "$name" "${refused[$name]}"
+        local quote="'"
+        printf '| %s | cannot glue it: "%s" | | | |\n' "$name" "${refused[$name]//\`/$quote}"
       else
         "$python" - "$name" "${peak[$name]}" <<'PY'
 import json, sys
@@ -106,7 +107,9 @@ PY
     "$(date -u +%Y-%m-%d)" "$(nproc)" "$(uname -sr)" "$(df -T "$work" | awk 'NR == 2 { print $2 }')"
   printf 'warm), %s timed runs per tool after one warm-up, output removed and `sync` before each\n' "$runs"
   printf 'run. cp copies one file of the picture'"'"'s size. Pillow opens the plain per-band TGAs, pastes\n'
-  printf 'them into a new image and saves it; ImageMagick is `convert` with `-append`.\n'
+  printf 'them into a new image and saves it; ImageMagick is `%s` with `-append` (%s, with\n' \
+    "$convert" "$("$convert" -version | head -1 | cut -d' ' -f2-3)"
+  printf 'the resource policy of its package, /etc/ImageMagick-6/policy.xml).\n'
 } > "$results.new"
 
 bench_case "8000 x 8000" 8000 1000 1000 1000 1000 1000 1000 1000 1000

@@ -1,0 +1,26 @@
+#include "bandcat/messages.h"
+
+#include <gtest/gtest.h>
+
+namespace bandcat {
+namespace {
+
+// Texts that no run in the other tests prints whole.
+TEST(Messages, ProgressIsRightAlignedInThreeColumnsAtLeast) {
+  EXPECT_EQ(messages::progress(7), "\b\b\b  7");
+  EXPECT_EQ(messages::progress(120), "\b\b\b120");
+  EXPECT_EQ(messages::progress(1000), "\b\b\b1000");
+  EXPECT_EQ(messages::progress(-2), "\b\b\b -2");
+}
+
+TEST(Messages, AllocationFailureKeepsItsLowerCase) {
+  EXPECT_EQ(messages::couldNotAllocate(), "ERROR - couldn't allocate memory for buffer!\n");
+}
+
+TEST(Messages, ResolutionLinesHaveTwoBlanksAroundTheAxis) {
+  EXPECT_EQ(messages::resolution(32767, 1),
+            "Image  X  resolution = 32767\nImage  Y  resolution = 1\n\n");
+}
+
+}  // namespace
+}  // namespace bandcat
