@@ -1,5 +1,20 @@
+// The sequences understood (CSI is ESC [, SS3 is ESC O; m is xterm's modifier parameter,
+// 1 plus 1 for Shift, 2 for Alt, 4 for Ctrl, 8 for Meta, which counts as Alt):
+//   CSI A B C D, SS3 A B C D, CSI 1;m A-D    Up, Down, Right, Left
+//   CSI H F, SS3 H F, CSI 1;m H F            Home, End
+//   CSI n ~ and CSI n;m ~                    1 7 Home, 2 Ins, 3 Del, 4 8 End, 5 PgUp, 6 PgDn,
+//                                            11-15 F1-F5, 17-21 F6-F10, 23 24 F11 F12
+//   CSI 25 26 28 29 31-34 ~                  Shift-F3 to Shift-F10 (Linux console, rxvt)
+//   SS3 P Q R S, CSI 1;m P-S, SS3 m P-S      F1-F4
+//   CSI [ A-E                                F1-F5 (Linux console)
+//   CSI n ^, CSI n $, CSI n @                rxvt's Ctrl, Shift and Ctrl-Shift forms of CSI n ~
+//   CSI a-d, SS3 a-d                         rxvt's Shift-arrows and Ctrl-arrows
+//   CSI Z                                    Shift-Tab
+//   ESC letter, digit, "-" or "="            Alt with that key
+// Shift with a cursor key is the key itself; Alt over Ctrl over Shift, as on a PC keyboard.
 #include "bandjobs/key_decoder.h"
 
+#include <iterator>
 #include <vector>
 
 namespace bandjobs {
@@ -12,12 +27,17 @@ constexpr unsigned char kTerminalBackspace = 127;
 constexpr unsigned char kFirstPrintable = 0x20;
 constexpr unsigned char kFirstFinalByte = 0x40;
 constexpr unsigned char kLastFinalByte = 0x7E;
+// An intermediate byte by the standard, but rxvt ends Shift keys with it: taken as final, so
+// that the sequence cannot swallow the key typed after it.
+constexpr unsigned char kRxvtShiftFinal = '$';
 
 // The modifier parameter of xterm's sequences is 1 plus these bits.
 constexpr int kShiftBit = 1;
 constexpr int kAltBit = 2;
 constexpr int kCtrlBit = 4;
 constexpr int kMetaBit = 8;
+// Larger parameters name no key; stop accumulating before they overflow.
+constexpr int kParameterLimit = 1000;
 
 struct Modifiers {
   bool shift = false;
@@ -33,7 +53,8 @@ Modifiers modifiersFromParameter(int parameter) {
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool isLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 unsigned char toLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
-bool isControlByte(unsigned char c) { return c < kFirstPrintable || c >= kTerminalBackspace; }
+// A byte that no key sequence holds: control codes, DEL and the bytes above 127.
+bool breaksSequence(unsigned char c) { return c < kFirstPrintable || c >= kTerminalBackspace; }
 
 // The keys that Alt can combine with into a key of its own.
 bool formsAltKey(unsigned char c) { return isLetter(c) || isDigit(c) || c == '-' || c == '='; }
@@ -46,7 +67,7 @@ std::optional<std::vector<int>> parseParameters(const std::string& parameters) {
     if (c == ';') {
       numbers.push_back(0);
     } else if (isDigit(c)) {
-      if (numbers.back() < 1000) numbers.back() = numbers.back() * 10 + (c - '0');
+      if (numbers.back() < kParameterLimit) numbers.back() = numbers.back() * 10 + (c - '0');
     } else {
       return std::nullopt;
     }
@@ -106,6 +127,34 @@ std::optional<Key> tildeKey(int number, Modifiers modifiers) {
     case 23: case 24: return functionKey(number - 12, modifiers);
     default: return std::nullopt;
   }
+}
+
+// The Linux console and rxvt send Shift-F3 to Shift-F10 as the numbers of F13 to F20.
+std::optional<Key> shiftedFunctionKey(int number) {
+  constexpr int kNumbers[] = {25, 26, 28, 29, 31, 32, 33, 34};
+  constexpr int kFirstShifted = 3;
+  for (int i = 0; i < static_cast<int>(std::size(kNumbers)); ++i) {
+    if (kNumbers[i] == number) return functionKey(kFirstShifted + i, Modifiers{.shift = true});
+  }
+  return std::nullopt;
+}
+
+// rxvt ends its "CSI n" keys in "^" for Ctrl, "$" for Shift and "@" for both.
+std::optional<Modifiers> rxvtModifiers(unsigned char finalByte) {
+  switch (finalByte) {
+    case '~': return Modifiers{};
+    case '^': return Modifiers{.ctrl = true};
+    case '$': return Modifiers{.shift = true};
+    case '@': return Modifiers{.shift = true, .ctrl = true};
+    default: return std::nullopt;
+  }
+}
+
+// rxvt's Shift-arrows: CSI a to d.
+std::optional<Key> rxvtShiftArrow(unsigned char finalByte) {
+  constexpr Key kArrows[] = {keys::kUp, keys::kDown, keys::kRight, keys::kLeft};
+  if (finalByte < 'a' || finalByte > 'd') return std::nullopt;
+  return kArrows[finalByte - 'a'];
 }
 
 // rxvt's Ctrl-arrows, SS3 a to d; Ctrl-Up and Ctrl-Down mean nothing to the entry.
@@ -196,11 +245,11 @@ void KeyDecoder::feedAfterEscape(unsigned char byte) {
 }
 
 void KeyDecoder::feedSequence(unsigned char byte) {
-  if (isControlByte(byte)) {
+  if (breaksSequence(byte)) {
     // Not part of any sequence: the sequence is broken off, and the byte is a key again.
     state_ = State::Ground;
     feedGround(byte);
-  } else if (byte >= kFirstFinalByte && byte <= kLastFinalByte) {
+  } else if ((byte >= kFirstFinalByte && byte <= kLastFinalByte) || byte == kRxvtShiftFinal) {
     if (state_ == State::ControlSequence && byte == '[' && parameters_.empty()) {
       state_ = State::LinuxFunctionKey;
       return;
@@ -217,7 +266,7 @@ void KeyDecoder::feedLinuxFunctionKey(unsigned char byte) {
   state_ = State::Ground;
   if (byte >= 'A' && byte <= 'E') {
     emit(functionKey(byte - 'A' + 1, Modifiers{}));
-  } else if (isControlByte(byte)) {
+  } else if (breaksSequence(byte)) {
     feedGround(byte);
   }
 }
@@ -236,8 +285,15 @@ void KeyDecoder::finishSequence(unsigned char finalByte) {
   const Modifiers modifiers = numbers->size() > 1 ? modifiersFromParameter((*numbers)[1])
                                                   : Modifiers{};
   if (numbers->size() > 2) return;
-  if (finalByte == '~') {
-    emit(tildeKey(numbers->front(), modifiers));
+  if (const auto suffix = rxvtModifiers(finalByte)) {
+    const int number = numbers->front();
+    const auto shifted = finalByte == '~' && numbers->size() == 1 ? shiftedFunctionKey(number)
+                                                                  : std::nullopt;
+    const Modifiers combined{modifiers.shift || suffix->shift, modifiers.alt,
+                             modifiers.ctrl || suffix->ctrl};
+    emit(shifted ? shifted : tildeKey(number, combined));
+  } else if (finalByte >= 'a') {
+    emit(rxvtShiftArrow(finalByte));
   } else if (finalByte == 'Z') {
     emit(keys::kShiftTab);
   } else if (numbers->front() <= 1) {

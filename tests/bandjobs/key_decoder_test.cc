@@ -83,6 +83,11 @@ const DecoderCase kTerminalCases[] = {
     {"\x1b[1;3R\x1b[23;3~\x1b[17;7~", {functionKey(kAltF1, 3), functionKey(kAltF1, 11),
                                        functionKey(kAltF1, 6)}},
     {"\x1bO2S", {functionKey(kShiftF1, 4)}},
+    // The Linux console's and rxvt's Shift-F3 to Shift-F10; rxvt's modifier suffixes.
+    {"\x1b[25~\x1b[34~", {functionKey(kShiftF1, 3), functionKey(kShiftF1, 10)}},
+    {"\x1b[11^\x1b[23$\x1b[7^\x1b[2$\x1b[5@",
+     {functionKey(kCtrlF1, 1), functionKey(kShiftF1, 11), kCtrlHome, kInsert, kCtrlPageUp}},
+    {"\x1b[a\x1b[d", {kUp, kLeft}},
     // Esc alone, then Alt combinations.
     {"\x1b\xff", {kEsc}},
     {"\x1b\xff" "5", {kEsc, '5'}},
@@ -103,6 +108,7 @@ const DecoderCase kTerminalCases[] = {
     {"\x1b[1;5\x03", {kCtrlC}},
     {"\x1b[1;5\xff" "1", {'1'}},
     {"\x1b[1\x1b[A", {kUp}},
+    {"\x1b[3$1", {kDelete, '1'}},
 };
 
 TEST(KeyDecoder, DecodesTerminalSequences) {

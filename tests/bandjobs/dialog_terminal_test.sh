@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# The dimension dialog in a real terminal: tmux types the answers with its own key names, so
+# arrows, Home, End, Ins and Del arrive as the escape sequences a terminal sends, and the
+# captured screen is compared with the dialog's rows. Ctrl-C ends the run with "*Break*".
+set -euo pipefail
+
+work=$(mktemp -d)
+socket="bandjobs-dialog-$$"
+tmux_() { tmux -L "$socket" "$@"; }
+trap 'tmux_ kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Row n of the pane (from 1), trailing blanks removed.
+row() { tmux_ capture-pane -p -t "$1" | sed -n "${2}p" | sed 's/ *$//'; }
+
+expect_row() {  # session, row, expected
+  local got
+  got=$(row "$1" "$2")
+  [ "$got" = "$3" ] || fail "$1 row $2: got [$got], expected [$3]"
+}
+
+# Waits up to 5 s for a row to read as given.
+wait_for_row() {  # session, row, expected
+  for _ in $(seq 50); do
+    [ "$(row "$1" "$2")" = "$3" ] && return 0
+    sleep 0.1
+  done
+  fail "$1: row $2 never became [$3]"
+}
+
+wait_for_file() {
+  for _ in $(seq 50); do
+    [ -s "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "the run did not end ($1 missing)"
+}
+
+expect_cursor() {  # session, row, column (from 1)
+  local got
+  got=$(tmux_ display -p -t "$1" '#{cursor_y} #{cursor_x}')
+  [ "$got" = "$(($2 - 1)) $(($3 - 1))" ] || fail "$1 cursor at [$got] (from 0), expected row $2 column $3"
+}
+
+# Runs bandjobs in a new 80 x 25 pane; the terminal's settings are kept before and after.
+start_run() {  # session, directory
+  mkdir -p "$2"
+  tmux_ new-session -d -s "$1" -x 80 -y 25 -c "$2" \
+    "stty -g > stty.before; '$BANDJOBS' chess; echo \$? > status; stty -g > stty.after; exec sleep 600"
+  wait_for_row "$1" 6 "Number of cols [320] ?"
+}
+
+# The answers as the batch files show them: the render lines' size and the number of parts.
+expect_job() {  # directory, width, height, parts
+  grep -q -- "-w$2 -h$3 " "$1/part$4.bat" 2>/dev/null || fail "$1: part$4.bat lacks -w$2 -h$3"
+  [ ! -e "$1/part$(($4 + 1)).bat" ] || fail "$1: more than $4 parts"
+}
+
+expect_terminal_restored() {  # directory
+  cmp -s "$1/stty.before" "$1/stty.after" || fail "terminal settings not restored in $1"
+}
+
+# Answers edited with the keys of the key table, a refused first width included.
+start_run answers "$work/answers"
+tmux_ send-keys -t answers a b c Enter
+wait_for_row answers 9 "?"
+expect_row answers 6 "Number of cols [320] ? abc"
+expect_row answers 7 "Number of rows [200]"
+expect_row answers 8 "Redo from start [2] (max=9)"
+expect_cursor answers 9 3
+# 40, Home, Ins, 6 inserts the 6 before the 40.
+tmux_ send-keys -t answers 4 0 Home IC 6 Enter
+wait_for_row answers 7 "Number of rows [480] ?"
+expect_row answers 9 "? 640"
+expect_cursor answers 7 24
+# 4800, End, Left, Del removes the last 0.
+tmux_ send-keys -t answers 4 8 0 0 End Left DC Enter
+wait_for_row answers 8 "Redo from start [2] (max=9)   ?"
+expect_row answers 7 "Number of rows [480] ? 480"
+# A lone Esc empties the line; F1 is ignored; Right at the end of 3 adds a blank.
+tmux_ send-keys -t answers 9 9
+sleep 0.3
+tmux_ send-keys -t answers Escape
+sleep 0.3
+tmux_ send-keys -t answers F1 3 Left Right Right
+sleep 0.3
+expect_row answers 8 "Redo from start [2] (max=9)   ? 3"
+expect_cursor answers 8 35
+tmux_ send-keys -t answers Enter
+wait_for_file "$work/answers/status"
+expect_row answers 8 "Redo from start [2] (max=9)   ? 3"
+[ "$(cat "$work/answers/status")" = 0 ] || fail "answers: exit status $(cat "$work/answers/status")"
+expect_terminal_restored "$work/answers"
+expect_job "$work/answers" 640 480 3
+expect_row answers 9 "Writing part1.bat"
+
+# Ctrl-C during the width entry, the cursor not at the end: "*Break*" right after the typed
+# text, nothing written.
+start_run break "$work/break"
+tmux_ send-keys -t break 1 2 Home
+sleep 0.3
+tmux_ send-keys -t break C-c
+# The break's key prompt, then one key ends the run.
+wait_for_row break 7 "Hit any key to return to system"
+expect_row break 6 "Number of cols [320] ? 12*Break*"
+sleep 0.5
+tmux_ send-keys -t break x
+wait_for_file "$work/break/status"
+[ "$(cat "$work/break/status")" = 130 ] || fail "break: exit status $(cat "$work/break/status")"
+expect_terminal_restored "$work/break"
+if ls "$work/break"/*.bat >/dev/null 2>&1; then fail "break: batch files written"; fi
+
+# Answers piped in while the screen is the terminal: their echo is drawn like typed keys.
+mkdir -p "$work/piped"
+tmux_ new-session -d -s piped -x 80 -y 25 -c "$work/piped" \
+  "printf 'abc\\r\\n1024\\r\\n\\r\\n12\\r\\n' | '$BANDJOBS' chess; echo \$? > status; exec sleep 600"
+wait_for_file "$work/piped/status"
+expect_row piped 6 "Number of cols [320] ? abc"
+expect_row piped 7 "Number of rows [768] ?"
+expect_row piped 8 "Redo from start [2] (max=9)   ? 12"
+[ "$(cat "$work/piped/status")" = 0 ] || fail "piped: exit status $(cat "$work/piped/status")"
+expect_job "$work/piped" 1024 768 9
+
+[ "$failures" -eq 0 ] && echo "all passed"
+exit "$failures"
