@@ -103,6 +103,26 @@ bandjobs_in "$dir" '320\n200\n1\n' CHESS 'POVRAY +A0.3' '+D1'
 expect_file "$dir/part1.bat" < <(dos_lines 'rem part1.bat' 'povray +a0.3 +d1 -w320 -h200 -ichess.pov -opart1.tga -s0 -e200' \
   'echo Done. > TGA1DONE.FLG' 'call glue.bat')
 
+# More parts than rows: the late bands are empty at the last row, only the last calls glue.bat.
+dir="$scratch/capped"
+mkdir -p "$dir"
+bandjobs_in "$dir" '320\n5\n9\n' chess
+[ "$status" -eq 0 ] || fail "5 rows in 9 parts: status $status"
+expect_file "$dir/part5.bat" < <(chess_part 5 '-w320 -h5' 4 5)
+expect_file "$dir/part6.bat" < <(chess_part 6 '-w320 -h5' 5 5)
+expect_file "$dir/part9.bat" < <(chess_part 9 '-w320 -h5' 5 5; dos_lines 'call glue.bat')
+
+# A scene name that begins with ".": the picture is named after the scene file itself.
+dir="$scratch/dotted"
+mkdir -p "$dir"
+bandjobs_in "$dir" '320\n200\n2\n' '..\Scenes\Chess.pov'
+[ "$status" -eq 0 ] || fail "dotted scene name: status $status"
+expect_file "$dir/part1.bat" < <(dos_lines 'rem part1.bat' \
+  'POVRAY -p -a -v +d -w320 -h200 -i..\scenes\chess.pov -opart1.tga -s0 -e100' 'echo Done. > TGA1DONE.FLG')
+grep -q $'^if exist bandcat.exe bandcat chess part1.tga part2.tga\r$' "$dir/glue.bat" &&
+  grep -q $'^if exist process.bat call process.bat chess\r$' "$dir/glue.bat" ||
+  fail "dotted scene name: glue.bat names the picture"$'\n'"$(cat -A "$dir/glue.bat")"
+
 # --- Failures ------------------------------------------------------------------------------
 
 # The glue directory does not exist: every part batch file is complete.
