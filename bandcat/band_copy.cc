@@ -43,12 +43,34 @@ Failure writeBlackCanvas(Canvas& canvas) {
 
 namespace {
 
-Failure placeRow(Canvas& canvas, int row, std::span<const std::byte> pixels) {
+enum class RowCopy { copied, bandEnded, readFailed, positionFailed, writeFailed };
+
+// One band row: read straight into its place in the canvas, or read and dropped when its
+// canvas row lies above the canvas. An incomplete row is not written.
+RowCopy copyRow(BandImage& image, Canvas& canvas, int row, std::size_t rowBytes) {
+  ReadOutcome got;
+  const auto readRow = [&image, &got](std::span<std::byte> room) {
+    got = image.read(room);
+    return !got.failed && got.bytes == room.size();
+  };
   const std::optional<std::int64_t> position = canvasRowPosition(row, canvas.width);
-  if (!position) return std::nullopt;
-  if (!canvas.file.seek(*position)) return messages::couldNotPosition(canvas.outputName);
-  if (!canvas.file.write(pixels)) return messages::couldNotWrite(canvas.outputName);
-  return std::nullopt;
+  if (!position) {
+    readRow(canvas.rowBuffer.first(rowBytes));
+  } else {
+    if (!canvas.file.seek(*position)) return RowCopy::positionFailed;
+    if (canvas.file.writeFilled(rowBytes, readRow) == FillOutcome::writeFailed) {
+      return RowCopy::writeFailed;
+    }
+  }
+  if (got.failed) return RowCopy::readFailed;
+  if (got.bytes < rowBytes) return RowCopy::bandEnded;
+  return RowCopy::copied;
+}
+
+std::string rowFailure(RowCopy failure, const std::string& inputName, const Canvas& canvas) {
+  if (failure == RowCopy::readFailed) return messages::couldNotRead(inputName);
+  if (failure == RowCopy::positionFailed) return messages::couldNotPosition(canvas.outputName);
+  return messages::couldNotWrite(canvas.outputName);
 }
 
 Failure checkBandHeader(const std::string& inputName, const TgaHeader& header,
@@ -78,14 +100,13 @@ Failure copyBand(const std::string& inputName, FileSystem& files, Canvas& canvas
   const BandHeader band = readBandHeader(*header);
   console.print(messages::startRow(band.startRow));
 
-  const std::span<std::byte> row = canvas.rowBuffer.first(bandRowBytes(band.width));
+  const std::size_t rowBytes = bandRowBytes(band.width);
   for (int current = band.startRow; current < band.height; ++current) {
     console.print(messages::progress(current));
-    const ReadOutcome got = image->read(row);
-    if (got.failed) return messages::couldNotRead(inputName);
+    const RowCopy copied = copyRow(*image, canvas, current, rowBytes);
     // The end of the band image: a row that is not complete stays black.
-    if (got.bytes < row.size()) break;
-    if (Failure failed = placeRow(canvas, current, row)) return failed;
+    if (copied == RowCopy::bandEnded) break;
+    if (copied != RowCopy::copied) return rowFailure(copied, inputName, canvas);
   }
   console.print(messages::bandDone());
   return std::nullopt;

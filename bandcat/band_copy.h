@@ -21,7 +21,7 @@ struct Canvas {
   const std::string& outputName;
   int width = 0;
   int height = 0;
-  std::span<std::byte> rowBuffer;  // one canvas row, zeroed before the black canvas
+  std::span<std::byte> rowBuffer;  // one canvas row: black rows, and rows read to be dropped
 };
 
 // Where canvas row `row` begins; none for a row above the canvas, which is dropped.

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -24,6 +25,10 @@ class BandImage {
 
 enum class ReserveOutcome { reserved, unsupported, failed };
 enum class FinishOutcome { finished, writeFailed, nameRefused };
+enum class FillOutcome { written, notFilled, writeFailed };
+
+// Fills the room it is given (a row read straight into the file's buffer); false: not filled.
+using RowFiller = std::function<bool(std::span<std::byte> room)>;
 
 class CanvasFile {
  public:
@@ -34,6 +39,8 @@ class CanvasFile {
   virtual ReserveOutcome reserveZeroed(std::int64_t length) = 0;
   virtual bool seek(std::int64_t offset) = 0;
   virtual bool write(std::span<const std::byte> bytes) = 0;
+  // Writes `size` bytes that `fill` puts in place, or nothing when it does not fill them.
+  virtual FillOutcome writeFilled(std::size_t size, const RowFiller& fill) = 0;
   // Flushes, closes and gives the picture the output name.
   virtual FinishOutcome finish() = 0;
 };

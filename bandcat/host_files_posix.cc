@@ -15,8 +15,12 @@
 namespace bandcat {
 namespace {
 
-// Large transfers: the page cache's cost per call, not per byte, dominates small ones.
+// Writes into the page cache cost much per call, so rows are gathered into large writes; rows
+// are read straight into that buffer, so no byte is copied between the two files by hand.
 constexpr std::size_t kStreamBufferSize = std::size_t{1} << 20;
+// Reads cost little per call: a row at least this long goes straight into the caller's row
+// rather than being copied through the buffer.
+constexpr std::size_t kDirectReadSize = std::size_t{4} << 10;
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask, as any created file
 
 // Reads until `size` bytes have come, the file ends (0) or a read error (-1) comes.
@@ -53,8 +57,7 @@ class HostBandImage : public BandImage {
     std::size_t done = takeBuffered(into);
     while (done < into.size() && !atEnd_) {
       const std::size_t wanted = into.size() - done;
-      // A request as large as the buffer skips it rather than being copied twice.
-      const bool direct = wanted >= buffer_.size();
+      const bool direct = wanted >= kDirectReadSize;
       const ssize_t got = direct ? readFully(fd_, into.data() + done, wanted)
                                  : readFully(fd_, buffer_.data(), buffer_.size());
       if (got < 0) return {done, true};
@@ -99,9 +102,8 @@ class HostCanvasFile : public CanvasFile {
   HostCanvasFile(int fd, std::string temporaryName, std::string outputName)
       : fd_(fd),
         temporaryName_(std::move(temporaryName)),
-        outputName_(std::move(outputName)) {
-    buffer_.reserve(kStreamBufferSize);
-  }
+        outputName_(std::move(outputName)),
+        buffer_(std::make_unique_for_overwrite<std::byte[]>(kStreamBufferSize)) {}
 
   ~HostCanvasFile() override {
     if (fd_ >= 0) ::close(fd_);
@@ -125,14 +127,25 @@ class HostCanvasFile : public CanvasFile {
   }
 
   bool write(std::span<const std::byte> bytes) override {
-    if (buffer_.size() + bytes.size() > kStreamBufferSize && !flush()) return false;
-    if (bytes.size() >= kStreamBufferSize) {
-      if (!writeFully(fd_, bytes.data(), bytes.size())) return false;
-    } else {
-      buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+    const auto copy = [bytes](std::span<std::byte> room) {
+      std::copy(bytes.begin(), bytes.end(), room.begin());
+      return true;
+    };
+    return writeFilled(bytes.size(), copy) == FillOutcome::written;
+  }
+
+  FillOutcome writeFilled(std::size_t size, const RowFiller& fill) override {
+    if (used_ + size > capacity_) {
+      if (!flush()) return FillOutcome::writeFailed;
+      if (size > capacity_) {
+        buffer_ = std::make_unique_for_overwrite<std::byte[]>(size);
+        capacity_ = size;
+      }
     }
-    position_ += static_cast<std::int64_t>(bytes.size());
-    return true;
+    if (!fill(std::span(buffer_.get() + used_, size))) return FillOutcome::notFilled;
+    used_ += size;
+    position_ += static_cast<std::int64_t>(size);
+    return FillOutcome::written;
   }
 
   FinishOutcome finish() override {
@@ -150,15 +163,17 @@ class HostCanvasFile : public CanvasFile {
 
  private:
   bool flush() {
-    const bool written = writeFully(fd_, buffer_.data(), buffer_.size());
-    buffer_.clear();
+    const bool written = writeFully(fd_, buffer_.get(), used_);
+    used_ = 0;
     return written;
   }
 
   int fd_;
   std::string temporaryName_;
   std::string outputName_;
-  std::vector<std::byte> buffer_;
+  std::unique_ptr<std::byte[]> buffer_;
+  std::size_t capacity_ = kStreamBufferSize;
+  std::size_t used_ = 0;
   std::int64_t position_ = 0;  // where the next write lands, buffered bytes included
   bool finished_ = false;
 };

@@ -55,4 +55,12 @@ expect_run "overlap" 0 "" -- overlap early.tga late.tga
   tail -c 18 early.tga; } > expected.tga
 same_bytes "overlap" expected.tga overlap.TGA
 
+# Rows long enough to be read straight into the row buffer: the same rules hold.
+make_band long_top.tga 1500 8 0 3
+make_band long_rest.tga 1500 8 3 2 extra=2000
+expect_run "long rows" 0 "" -- long long_top.tga long_rest.tga
+{ header_of long_top.tga; pixels_of long_top.tga; head -c $((2 * 1500 * 3)) <(pixels_of long_rest.tga)
+  black_rows 1500 3; } > expected.tga
+same_bytes "long rows" expected.tga long.TGA
+
 finish

@@ -79,6 +79,11 @@ class MemoryCanvas : public CanvasFile {
     position_ += static_cast<std::int64_t>(bytes.size());
     return true;
   }
+  FillOutcome writeFilled(std::size_t size, const RowFiller& fill) override {
+    Bytes room(size);
+    if (!fill(room)) return FillOutcome::notFilled;
+    return write(room) ? FillOutcome::written : FillOutcome::writeFailed;
+  }
   FinishOutcome finish() override {
     state_.finished = state_.finish == FinishOutcome::finished;
     return state_.finish;
