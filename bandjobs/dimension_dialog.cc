@@ -17,6 +17,7 @@ constexpr int16_t kPartsEntryColumn = 31;
 
 constexpr int16_t kDefaultWidth = 320;
 constexpr int16_t kDefaultPartCount = 2;
+constexpr int16_t kMaxPartCount = 9;
 // An entry of 0 chooses the default.
 constexpr int16_t kChooseDefault = 0;
 
@@ -26,6 +27,14 @@ struct WidthDefault {
 };
 // 800 goes with 680 rows, not 600.
 constexpr WidthDefault kWidthTable[] = {{320, 200}, {640, 480}, {800, 680}, {1024, 768}};
+
+// The height that an empty height entry chooses for a width.
+int16_t defaultHeightFor(int16_t width) {
+  for (const auto& entry : kWidthTable) {
+    if (entry.width == width) return entry.height;
+  }
+  return width;
+}
 
 std::string heightQuestion(const std::string& defaultHeightText) {
   return "Number of rows [" + defaultHeightText + "]";
@@ -44,13 +53,6 @@ void redrawHeightQuestion(Console& console, const std::string& defaultHeightText
 }
 
 }  // namespace
-
-int16_t defaultHeightFor(int16_t width) {
-  for (const auto& entry : kWidthTable) {
-    if (entry.width == width) return entry.height;
-  }
-  return width;
-}
 
 void askDimensions(Console& console, JobSettings& settings) {
   ByteKeySource keys = standardInputKeys();

@@ -8,13 +8,8 @@
 
 namespace bandjobs {
 
-constexpr int16_t kMaxPartCount = 9;
-
 // The answers go into width, height and partCount of settings; keys come from standard input.
 void askDimensions(Console& console, JobSettings& settings);
 void askDimensions(Console& console, KeySource& keys, JobSettings& settings);
-
-// The height that an empty height entry chooses for a width.
-int16_t defaultHeightFor(int16_t width);
 
 }  // namespace bandjobs

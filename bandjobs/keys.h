@@ -10,8 +10,10 @@ using Key = int;
 namespace keys {
 
 constexpr Key kCtrlSpace = 0;  // Ctrl-2: the NUL byte
+constexpr Key kCtrlA = 1;
 constexpr Key kCtrlB = 2;
 constexpr Key kCtrlC = 3;
+constexpr Key kCtrlD = 4;
 constexpr Key kCtrlE = 5;
 constexpr Key kCtrlF = 6;
 constexpr Key kCtrlG = 7;
@@ -22,15 +24,24 @@ constexpr Key kCtrlK = 11;
 constexpr Key kCtrlL = 12;
 constexpr Key kEnter = 13;  // Ctrl-M
 constexpr Key kCtrlN = 14;
+constexpr Key kCtrlO = 15;
+constexpr Key kCtrlP = 16;
+constexpr Key kCtrlQ = 17;
 constexpr Key kCtrlR = 18;
+constexpr Key kCtrlS = 19;
 constexpr Key kCtrlT = 20;
 constexpr Key kCtrlU = 21;
+constexpr Key kCtrlV = 22;
+constexpr Key kCtrlZ = 26;
 constexpr Key kEsc = 27;
 constexpr Key kCtrlBackslash = 28;
 constexpr Key kCtrlRightBracket = 29;
 constexpr Key kCtrlCaret = 30;
 constexpr Key kCtrlUnderscore = 31;
 constexpr Key kDeleteCharacter = 127;  // a character key, as Ctrl-Backspace gives it on DOS
+// The keys of the printable codes, 127 included.
+constexpr Key kFirstCharacter = 32;
+constexpr Key kLastCharacter = 255;
 
 constexpr int kFunctionKeyCount = 12;
 

@@ -44,11 +44,11 @@ using Action = LineEditor::Action;
 // The Ctrl keys that are typed into the line like characters.
 bool isCharacterControlKey(Key key) {
   switch (key) {
-    case 1: case 4: case 15: case 16: case 17: case 19:
-    case 22: case 23: case 24: case 25: case 26:
+    case keys::kCtrlA: case keys::kCtrlD: case keys::kCtrlO: case keys::kCtrlP:
+    case keys::kCtrlQ: case keys::kCtrlS:
       return true;
     default:
-      return false;
+      return key >= keys::kCtrlV && key <= keys::kCtrlZ;
   }
 }
 
@@ -66,7 +66,9 @@ bool soundsBell(Key key) {
 }
 
 Action actionOf(Key key) {
-  if ((key >= 32 && key <= 255) || isCharacterControlKey(key)) return Action::Character;
+  if ((key >= keys::kFirstCharacter && key <= keys::kLastCharacter) || isCharacterControlKey(key)) {
+    return Action::Character;
+  }
   if (soundsBell(key)) return Action::Bell;
   switch (key) {
     case keys::kEnter: return Action::Enter;

@@ -53,10 +53,7 @@ const Console::GridRow& Console::gridRow(int row) const { return grid_[row - 1];
 void Console::refresh() { output_.refresh(*this); }
 
 void Console::clearScreen() {
-  blankViewport();
-  drawKeyLabelRow();
-  row_ = 1;
-  column_ = 1;
+  clearGrid();
   refresh();
 }
 
@@ -154,8 +151,7 @@ std::string Console::rowText(int row) const {
 // The fit rule, then the text character by character; a text without control codes that fits
 // on the rest of the row goes into the grid in one step.
 void Console::printOnGrid(std::string_view text) {
-  const int left = columnsLeft(column_);
-  if (column_ != 1 && static_cast<int>(text.size()) > left) lineEnd();
+  if (column_ != 1 && static_cast<int>(text.size()) > columnsLeft(column_)) lineEnd();
   if (!hasControlCode(text) && static_cast<int>(text.size()) <= columnsLeft(column_)) {
     std::memcpy(gridRow(row_).data() + column_ - 1, text.data(), text.size());
     column_ += static_cast<int>(text.size());
@@ -198,16 +194,8 @@ void Console::putOnGrid(unsigned char code) {
     case kLineFeed: lineEnd(); break;
     case kBell: output_.bell(); break;
     case kTab: tabToNextStop(); break;
-    case kHome:
-      row_ = 1;
-      column_ = 1;
-      break;
-    case kFormFeed:
-      blankViewport();
-      drawKeyLabelRow();
-      row_ = 1;
-      column_ = 1;
-      break;
+    case kHome: home(); break;
+    case kFormFeed: clearGrid(); break;
     case kCursorRight: cursorRight(); break;
     case kCursorLeft: cursorLeft(); break;
     case kCursorUp: cursorUp(); break;
@@ -269,6 +257,18 @@ void Console::cursorUp() {
 
 void Console::cursorDown() {
   if (row_ < kViewportBottomRow) ++row_;
+}
+
+// The text viewport blank, row 25 drawn again (blank, or the key labels), the cursor home.
+void Console::clearGrid() {
+  blankViewport();
+  drawKeyLabelRow();
+  home();
+}
+
+void Console::home() {
+  row_ = 1;
+  column_ = 1;
 }
 
 void Console::blankViewport() {

@@ -78,6 +78,8 @@ class Console {
   void cursorLeft();
   void cursorUp();
   void cursorDown();
+  void clearGrid();
+  void home();
   void blankViewport();
   void drawKeyLabelRow();
   void printOnGrid(std::string_view text);

@@ -108,9 +108,10 @@ void TerminalDisplay::placeCursor(const Console& console, std::string& out) {
   shownCursorRow_ = console.cursorRow();
   shownCursorColumn_ = std::min(console.cursorColumn(), kScreenColumns);
   moveTo(out, shownCursorRow_, shownCursorColumn_);
+  const CursorShape previousShape = shownShape_;
   shownShape_ = console.cursorShape();
   if (shownShape_ == CursorShape::Hidden) return;
-  out += shapeSequence(shownShape_);
+  if (shownShape_ != previousShape) out += shapeSequence(shownShape_);
   out += kShowCursor;
 }
 

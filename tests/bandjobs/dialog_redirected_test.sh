@@ -54,7 +54,8 @@ expect_status crlf 0
 cmp -s lf/out crlf/out || fail "LF and CR LF answers give different output"
 [ "$(ls lf)" = "$(ls crlf)" ] || fail "LF and CR LF answers write different files"
 # The three questions, the three prompts, and the height question redrawn for width 640.
-expect_output_contains lf 'Number of cols [320]\r\nNumber of rows [200]\r\nHow many parts? [2] (max=9) \r\n? \r\n'
+expect_output_contains lf \
+  'Number of cols [320]\r\nNumber of rows [200]\r\nHow many parts? [2] (max=9) \r\n? \r\n'
 expect_output_contains lf '\r\nNumber of rows [480]\r\n? \r\n? \r\n'
 dialog_output lf | grep -q 'Redo\|Overflow' && fail "lf: an answer was refused"
 expect_job lf 640 480 3
@@ -78,7 +79,8 @@ expect_job parts 1000 1000 9
 # Refusals on standard output, each followed by a new "? ".
 run refused 'abc\n99999\n1.5%%\n640\n\n\n'
 expect_status refused 0
-expect_output_contains refused '? \r\n\r\nRedo from start\r\n? \r\n\r\nOverflow\r\nRedo from start\r\n? \r\n\r\nType mismatch\r\nRedo from start\r\n? \r\n'
+redo='\r\nRedo from start\r\n? \r\n'
+expect_output_contains refused "? \\r\\n$redo\\r\\nOverflow$redo\\r\\nType mismatch$redo"
 expect_output_contains refused '\r\nNumber of rows [480]\r\n'
 expect_job refused 640 480 2
 

@@ -38,10 +38,21 @@ wait_for_file() {
   fail "the run did not end ($1 missing)"
 }
 
+cursor() { tmux_ display -p -t "$1" '#{cursor_y} #{cursor_x}'; }
+
 expect_cursor() {  # session, row, column (from 1)
   local got
-  got=$(tmux_ display -p -t "$1" '#{cursor_y} #{cursor_x}')
+  got=$(cursor "$1")
   [ "$got" = "$(($2 - 1)) $(($3 - 1))" ] || fail "$1 cursor at [$got] (from 0), expected row $2 column $3"
+}
+
+# Waits up to 5 s for the cursor to stand at a row and column (from 1).
+wait_for_cursor() {  # session, row, column
+  for _ in $(seq 50); do
+    [ "$(cursor "$1")" = "$(($2 - 1)) $(($3 - 1))" ] && return 0
+    sleep 0.1
+  done
+  fail "$1: cursor at [$(cursor "$1")] (from 0), never at row $2 column $3"
 }
 
 # Runs bandjobs in a new 80 x 25 pane; the terminal's settings are kept before and after.
@@ -81,13 +92,13 @@ wait_for_row answers 8 "Redo from start [2] (max=9)   ?"
 expect_row answers 7 "Number of rows [480] ? 480"
 # A lone Esc empties the line; F1 is ignored; Right at the end of 3 adds a blank.
 tmux_ send-keys -t answers 9 9
-sleep 0.3
+wait_for_cursor answers 8 35
 tmux_ send-keys -t answers Escape
-sleep 0.3
+wait_for_cursor answers 8 33
+expect_row answers 8 "Redo from start [2] (max=9)   ?"
 tmux_ send-keys -t answers F1 3 Left Right Right
-sleep 0.3
+wait_for_cursor answers 8 35
 expect_row answers 8 "Redo from start [2] (max=9)   ? 3"
-expect_cursor answers 8 35
 tmux_ send-keys -t answers Enter
 wait_for_file "$work/answers/status"
 expect_row answers 8 "Redo from start [2] (max=9)   ? 3"
@@ -100,11 +111,13 @@ expect_row answers 9 "Writing part1.bat"
 # text, nothing written.
 start_run break "$work/break"
 tmux_ send-keys -t break 1 2 Home
-sleep 0.3
+wait_for_row break 6 "Number of cols [320] ? 12"
+wait_for_cursor break 6 24
 tmux_ send-keys -t break C-c
 # The break's key prompt, then one key ends the run.
 wait_for_row break 7 "Hit any key to return to system"
 expect_row break 6 "Number of cols [320] ? 12*Break*"
+# Keys typed within the prompt's pause are discarded; this one comes after it.
 sleep 0.5
 tmux_ send-keys -t break x
 wait_for_file "$work/break/status"

@@ -131,7 +131,15 @@ TEST(LineEditor, AFullLineRefusesAnotherCharacterWithTheBell) {
     LineEditor editor(screen.console, keys, true);
     editor.readLine();
     EXPECT_EQ(editor.line().text, full);
+    EXPECT_EQ(editor.line().position, insert ? 0u : kEntryLineMaxLength);
     EXPECT_EQ(screen.output.bells, insert ? 1 : 3);
+    // 57 characters on the entry's row, two full rows, 38 on the last one.
+    EXPECT_EQ(screen.console.rowText(kEntryRow), kQuestion + std::string(57, 'x'));
+    EXPECT_EQ(screen.console.rowText(kEntryRow + 1), std::string(kScreenColumns, 'x'));
+    EXPECT_EQ(screen.console.rowText(kEntryRow + 2), std::string(kScreenColumns, 'x'));
+    EXPECT_EQ(screen.console.rowText(kEntryRow + 3), screenRow(std::string(38, 'x')));
+    EXPECT_EQ(screen.console.cursorRow(), insert ? kEntryRow : kEntryRow + 3);
+    EXPECT_EQ(screen.console.cursorColumn(), insert ? kTypingColumn : 39);
   }
   // Overwriting inside the full line is no growth.
   EntryScreen screen;

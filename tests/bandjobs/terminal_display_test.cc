@@ -141,8 +141,10 @@ TEST(TerminalDisplay, CursorShapes) {
   EXPECT_EQ(m.display.frame(m.console), "\x1b[?25l\x1b[1;1H\x1b[4 q\x1b[?25h");
   m.console.showCursor(CursorShape::LowerHalfBlock);
   EXPECT_EQ(m.display.frame(m.console), "\x1b[?25l\x1b[1;1H\x1b[2 q\x1b[?25h");
+  m.console.placeCursor(2, 1);
+  EXPECT_EQ(m.display.frame(m.console), "\x1b[?25l\x1b[2;1H\x1b[?25h") << "the shape stays";
   m.console.showCursor(CursorShape::Hidden);
-  EXPECT_EQ(m.display.frame(m.console), "\x1b[?25l\x1b[1;1H");
+  EXPECT_EQ(m.display.frame(m.console), "\x1b[?25l\x1b[2;1H");
 }
 
 TEST(TerminalDisplay, RestoreShowsTheCursorWithTheTerminalsShapeAndAutoWrapOn) {

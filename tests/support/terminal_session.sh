@@ -7,7 +7,7 @@ socket="bandjobs-$$-$RANDOM"
 failures=0
 printf 'set -g status off\n' > "$work/tmux.conf"
 
-tmux_() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
+tmux_() { tmux -u -L "$socket" -f "$work/tmux.conf" "$@"; }
 cleanup_terminal_sessions() { tmux_ kill-server 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup_terminal_sessions EXIT
 
