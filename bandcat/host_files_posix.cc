@@ -18,7 +18,7 @@ namespace {
 // Writes into the page cache cost much per call, so rows are gathered into large writes; rows
 // are read straight into that buffer, so no byte is copied between the two files by hand.
 constexpr std::size_t kStreamBufferSize = std::size_t{1} << 20;
-// Reads cost little per call: a row at least this long goes straight into the caller's row
+// Reads cost little per call: a request at least this long goes straight to the caller
 // rather than being copied through the buffer.
 constexpr std::size_t kDirectReadSize = std::size_t{4} << 10;
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask, as any created file
