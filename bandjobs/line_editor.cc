@@ -115,6 +115,7 @@ LineEnd LineEditor::readLine() {
   line_.startColumn = console_.cursorColumn();
   for (;;) {
     const std::optional<Key> key = waitForKey();
+    const Console::RefreshBatch batch(console_);
     if (!key) {
       placeCursorAt(line_.text.size());
       return LineEnd::EndOfInput;
@@ -137,6 +138,9 @@ LineEnd LineEditor::readLine() {
 }
 
 std::optional<Key> LineEditor::waitForKey() {
+  // A key typed ahead needs no wait, so the display need not show the cursor for it.
+  std::optional<Console::RefreshBatch> typedAhead;
+  if (keys_.keyWaiting()) typedAhead.emplace(console_);
   console_.showCursor(line_.insertMode ? CursorShape::LowerHalfBlock : CursorShape::Underline);
   const std::optional<Key> key = keys_.nextKey();
   console_.showCursor(CursorShape::Hidden);

@@ -50,7 +50,23 @@ Console::Console(ConsoleOutput& output, bool outputRedirected)
 Console::GridRow& Console::gridRow(int row) { return grid_[row - 1]; }
 const Console::GridRow& Console::gridRow(int row) const { return grid_[row - 1]; }
 
-void Console::refresh() { output_.refresh(*this); }
+void Console::refresh() {
+  if (refreshHolds_ > 0) {
+    refreshHeldBack_ = true;
+    return;
+  }
+  output_.refresh(*this);
+}
+
+Console::RefreshBatch::RefreshBatch(Console& console) : console_(console) {
+  ++console_.refreshHolds_;
+}
+
+Console::RefreshBatch::~RefreshBatch() {
+  if (--console_.refreshHolds_ > 0 || !console_.refreshHeldBack_) return;
+  console_.refreshHeldBack_ = false;
+  console_.output_.refresh(console_);
+}
 
 void Console::clearScreen() {
   clearGrid();

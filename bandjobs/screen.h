@@ -56,6 +56,19 @@ class Console {
   // Cursor placement without the checks of moveCursor, for the entry's redraw.
   void placeCursor(int row, int column);
 
+  // Holds the display back while a batch of changes is drawn (a burst of typed keys), so
+  // that the batch costs one refresh of the display instead of one per character.
+  class RefreshBatch {
+   public:
+    explicit RefreshBatch(Console& console);
+    ~RefreshBatch();
+    RefreshBatch(const RefreshBatch&) = delete;
+    RefreshBatch& operator=(const RefreshBatch&) = delete;
+
+   private:
+    Console& console_;
+  };
+
   // The model, read by the entry, the display and the tests. Rows and columns from 1;
   // cursorColumn() is kPendingWrapColumn in pending wrap.
   int cursorRow() const;
@@ -96,6 +109,8 @@ class Console {
   int row_ = 1;
   int column_ = 1;
   bool keyLabelLineOn_ = false;
+  int refreshHolds_ = 0;
+  bool refreshHeldBack_ = false;
   CursorShape cursorShape_ = CursorShape::Hidden;
   // The column that the fit rule counts over the bytes written to a redirected output.
   int redirectedColumn_ = 1;

@@ -177,6 +177,33 @@ TEST(LineEditor, TypedCharactersAreDrawnInBatchesOfSixteen) {
   EXPECT_EQ(screen.console.rowText(kEntryRow).substr(23, 20), "abcdefghijklmnopqrst");
 }
 
+// Counts the refreshes that find the grid changed: what a display has to draw.
+class FrameCounter : public RecordingConsoleOutput {
+ public:
+  void refresh(const Console& console) override {
+    std::string rows;
+    for (int row = 1; row <= kScreenRows; ++row) rows += console.rowText(row);
+    if (rows != lastRows_) ++framesDrawn;
+    lastRows_ = rows;
+  }
+  int framesDrawn = 0;
+
+ private:
+  std::string lastRows_;
+};
+
+TEST(LineEditor, TypedAheadCharactersReachTheDisplayOncePerBatch) {
+  FrameCounter output;
+  Console console(output, false);
+  console.placeCursor(kEntryRow, kTypingColumn);
+  const int framesBefore = output.framesDrawn;
+  ScriptedKeys keys(keySequence({"abcdefghijklmnopqrst", kEnter}));
+  LineEditor editor(console, keys, true);
+  editor.readLine();
+  EXPECT_EQ(editor.line().text, "abcdefghijklmnopqrst");
+  EXPECT_EQ(output.framesDrawn - framesBefore, 2);  // 16 characters, then the other 4
+}
+
 TEST(LineEditor, CursorShowsTheModeWhileWaitingAndIsHiddenAfter) {
   EntryScreen screen;
   std::vector<CursorShape> shapes;

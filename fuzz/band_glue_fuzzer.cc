@@ -1,0 +1,170 @@
+// A whole glue run on band images of any content and length, in memory on a small disk: the
+// run either fails with status 1 and leaves no picture, or ends with status 0 and a picture of
+// exactly 18 + 3 x width x height bytes, with the first band image's header (y-origin 0) and
+// every band row at its own canvas row.
+//
+// Input: an options byte, then the band images part1.tga, part2.tga, ... separated by
+// kSeparator. Options: bit 0, the disk cannot reserve space (black rows are written); bit 1, a
+// missing band image is named last; bit 2, reading the last band image fails at byte
+// 5 x (options >> 3).
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bandcat/glue_run.h"
+#include "bandcat/host_files.h"
+#include "bandcat/tga_header.h"
+#include "tests/bandcat/memory_files.h"
+
+namespace {
+
+using namespace bandcat;
+using testing::Bytes;
+
+constexpr std::string_view kSeparator = "|BAND|";
+constexpr std::int64_t kDiskCapacity = 1 << 20;
+constexpr std::size_t kMaxBands = 20;
+constexpr std::uint8_t kCannotReserve = 1;
+constexpr std::uint8_t kMissingBandLast = 2;
+constexpr std::uint8_t kLastBandReadFails = 4;
+constexpr int kReadErrorShift = 3;
+constexpr std::size_t kReadErrorStep = 5;
+constexpr std::size_t kYOrigin = 10;
+constexpr std::size_t kWidth = 12;
+constexpr std::size_t kHeight = 14;
+const std::string kOutputName = "pic.TGA";
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+// A canvas on a disk of kDiskCapacity bytes: what does not fit fails, as on a full disk.
+class SmallDiskCanvas : public CanvasFile {
+ public:
+  explicit SmallDiskCanvas(std::unique_ptr<CanvasFile> inner) : inner_(std::move(inner)) {}
+
+  ReserveOutcome reserveZeroed(std::int64_t length) override {
+    require(length >= 0);
+    if (position_ + length > kDiskCapacity) return ReserveOutcome::failed;
+    const ReserveOutcome outcome = inner_->reserveZeroed(length);
+    if (outcome == ReserveOutcome::reserved) position_ += length;
+    return outcome;
+  }
+  bool seek(std::int64_t offset) override {
+    require(offset >= 0);
+    if (offset > kDiskCapacity || !inner_->seek(offset)) return false;
+    position_ = offset;
+    return true;
+  }
+  bool write(std::span<const std::byte> bytes) override {
+    const auto length = static_cast<std::int64_t>(bytes.size());
+    if (position_ + length > kDiskCapacity || !inner_->write(bytes)) return false;
+    position_ += length;
+    return true;
+  }
+  FinishOutcome finish() override { return inner_->finish(); }
+
+ private:
+  std::unique_ptr<CanvasFile> inner_;
+  std::int64_t position_ = 0;
+};
+
+class SmallDisk : public FileSystem {
+ public:
+  explicit SmallDisk(testing::MemoryFileSystem& files) : files_(files) {}
+  std::unique_ptr<BandImage> openBand(const std::string& name) override {
+    return files_.openBand(name);
+  }
+  std::unique_ptr<CanvasFile> createCanvas(const std::string& outputName) override {
+    std::unique_ptr<CanvasFile> inner = files_.createCanvas(outputName);
+    if (!inner) return nullptr;
+    return std::make_unique<SmallDiskCanvas>(std::move(inner));
+  }
+
+ private:
+  testing::MemoryFileSystem& files_;
+};
+
+std::vector<Bytes> splitBands(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::vector<Bytes> bands;
+  std::size_t from = 0;
+  while (bands.size() < kMaxBands) {
+    const std::size_t to = std::min(input.find(kSeparator, from), input.size());
+    const auto* begin = reinterpret_cast<const std::byte*>(input.data() + from);
+    bands.emplace_back(begin, begin + (to - from));
+    if (to == input.size()) break;
+    from = to + kSeparator.size();
+  }
+  return bands;
+}
+
+int field16(const Bytes& band, std::size_t offset) {
+  const auto low = std::to_integer<int>(band[offset]);
+  const auto high = std::to_integer<int>(band[offset + 1]);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | high << 8));
+}
+
+// The picture that a complete run must leave, built from the band images alone.
+Bytes expectedPicture(const std::vector<Bytes>& bands) {
+  const Bytes& first = bands.front();
+  const auto canvasRowBytes = static_cast<std::size_t>(field16(first, kWidth)) * kBytesPerPixel;
+  const auto canvasHeight = static_cast<std::size_t>(field16(first, kHeight));
+  Bytes picture(kHeaderSize + canvasRowBytes * canvasHeight);
+  std::ranges::copy(std::span(first).first(kHeaderSize), picture.begin());
+  picture[kYOrigin] = picture[kYOrigin + 1] = std::byte{0};
+  for (const Bytes& band : bands) {
+    const int start = field16(band, kYOrigin);
+    const auto rowBytes = static_cast<std::size_t>(std::max(field16(band, kWidth), 0)) *
+                          kBytesPerPixel;
+    for (int row = start; row < field16(band, kHeight); ++row) {
+      const std::size_t from = kHeaderSize + static_cast<std::size_t>(row - start) * rowBytes;
+      if (from + rowBytes > band.size()) break;
+      if (row < 0) continue;
+      const std::size_t to = kHeaderSize + static_cast<std::size_t>(row) * canvasRowBytes;
+      std::ranges::copy(std::span(band).subspan(from, rowBytes),
+                        std::span(picture).subspan(to).begin());
+    }
+  }
+  return picture;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::uint8_t options = data[0];
+  const std::vector<Bytes> bands = splitBands(data + 1, size - 1);
+
+  testing::MemoryFileSystem files;
+  std::vector<std::string> arguments = {"bandcat", "pic"};
+  for (std::size_t i = 0; i < bands.size(); ++i) {
+    const std::string name = "part" + std::to_string(i + 1) + ".tga";
+    files.bands[name] = bands[i];
+    arguments.push_back(name);
+  }
+  if ((options & kCannotReserve) != 0) files.canvases[kOutputName].reserve = ReserveOutcome::unsupported;
+  if ((options & kLastBandReadFails) != 0) {
+    files.readErrorAt[arguments.back()] = kReadErrorStep * (options >> kReadErrorShift);
+  }
+  if ((options & kMissingBandLast) != 0) arguments.emplace_back("missing.tga");
+
+  SmallDisk disk(files);
+  testing::RecordingConsole console;
+  const int status = runGlue(arguments, disk, console);
+  const auto canvas = files.canvases.find(kOutputName);
+  if (status == kExitComplete) {
+    require(canvas != files.canvases.end() && canvas->second.finished);
+    require(canvas->second.content == expectedPicture(bands));
+  } else {
+    require(status == kExitFailed);
+    require(canvas == files.canvases.end() || !canvas->second.finished);
+  }
+  return 0;
+}
