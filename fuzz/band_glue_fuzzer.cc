@@ -68,6 +68,15 @@ class SmallDiskCanvas : public CanvasFile {
     position_ += length;
     return true;
   }
+  FillOutcome writeFilled(std::size_t size, const RowFiller& fill) override {
+    if (position_ + static_cast<std::int64_t>(size) > kDiskCapacity) {
+      Bytes room(size);
+      return fill(room) ? FillOutcome::writeFailed : FillOutcome::notFilled;
+    }
+    const FillOutcome outcome = inner_->writeFilled(size, fill);
+    if (outcome == FillOutcome::written) position_ += static_cast<std::int64_t>(size);
+    return outcome;
+  }
   FinishOutcome finish() override { return inner_->finish(); }
 
  private:
