@@ -4,11 +4,11 @@
 
 namespace bandcat {
 
-StandardOutput::~StandardOutput() { std::fflush(stdout); }
-
-// A console that cannot be written (a closed pipe) does not change the picture's outcome.
+// A failed write stays in the stream's error flag, which flush() reports.
 void StandardOutput::print(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  (void)std::fwrite(text.data(), 1, text.size(), stdout);
 }
+
+bool StandardOutput::flush() { return std::fflush(stdout) == 0 && std::ferror(stdout) == 0; }
 
 }  // namespace bandcat

@@ -9,14 +9,16 @@ class Console {
  public:
   virtual ~Console() = default;
   virtual void print(std::string_view text) = 0;
+  // Sends on what is held back; false when any text printed so far could not be written.
+  virtual bool flush() = 0;
 };
 
 // Through the C stream's own buffer (per line on a terminal, per block otherwise), so that
 // the progress text of each row costs no write of its own.
 class StandardOutput : public Console {
  public:
-  ~StandardOutput() override;
   void print(std::string_view text) override;
+  bool flush() override;
 };
 
 }  // namespace bandcat

@@ -58,4 +58,9 @@ std::unique_ptr<FileSystem> hostFileSystem();
 // A closed pipe or a file-size limit then fails the call instead of ending the process.
 void ignoreSignalsThatEndWrites();
 
+// A standard stream that the run was started without (closed, as `>&-` leaves it) is taken by
+// the null device opened the other way round: no band image or picture can take its
+// descriptor, so no message can land in one, and the stream still fails as a closed one does.
+void holdClosedStandardStreams();
+
 }  // namespace bandcat

@@ -8,6 +8,7 @@
 #include "bandcat/host_files.h"
 
 int main(int argc, char** argv) {
+  bandcat::holdClosedStandardStreams();
   bandcat::ignoreSignalsThatEndWrites();
   const std::vector<std::string> arguments(argv, argv + argc);
   bandcat::StandardOutput console;

@@ -117,4 +117,6 @@ std::string couldNotPosition(const std::string& outputName) {
   return kError + "Couldn't position in file " + outputName + "\n";
 }
 
+std::string couldNotWriteConsole() { return kError + "Couldn't write to standard output\n"; }
+
 }  // namespace bandcat::messages

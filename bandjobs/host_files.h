@@ -59,5 +59,7 @@ FileStatus truncateToEmpty(HostFileHandle handle);
 // takes fewer.
 FileStatus writeBytes(HostFileHandle handle, std::string_view bytes);
 FileStatus closeFile(HostFileHandle handle);
+// Removes the file of that path, if it can; a failing run has no further use for a refusal.
+void removeFile(const std::string& path);
 
 }  // namespace bandjobs

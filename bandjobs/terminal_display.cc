@@ -17,8 +17,11 @@
 #include "bandjobs/terminal_display.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "bandjobs/call_site.h"
 #include "bandjobs/cp437.h"
+#include "bandjobs/run_end.h"
 #include "bandjobs/terminal.h"
 
 namespace bandjobs {
@@ -57,8 +60,13 @@ void TerminalDisplay::bell() {
   if (present_) terminal::writeDisplay(kBell);
 }
 
-void TerminalDisplay::writeStandardOutput(std::string_view bytes) {
-  terminal::writeStandardOutput(bytes);
+// Standard output that refuses the screen text ends the run: its failure report may not be
+// seen, but the status says it failed, and no batch file follows text that was lost.
+BANDJOBS_OPERATION void TerminalDisplay::writeStandardOutput(std::string_view bytes) {
+  const void* callSite = BANDJOBS_CALL_SITE();
+  if (const std::optional<RunErrorCode> refused = terminal::writeStandardOutput(bytes)) {
+    failRun({*refused}, callSite);
+  }
 }
 
 void TerminalDisplay::finish(const Console& console) {

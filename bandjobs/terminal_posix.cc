@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <string>
 
 #include "bandjobs/terminal.h"
@@ -27,13 +28,26 @@ struct TerminalState {
 
 TerminalState state;
 
-void writeAll(int fd, const char* bytes, size_t size) {
+// Async-signal-safe. 0 when every byte went out, else the reason (ENOSPC for a write that
+// took nothing without one).
+int writeAll(int fd, const char* bytes, size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(fd, bytes, size);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
+    if (written < 0) return errno;
+    if (written == 0) return ENOSPC;
     bytes += written;
     size -= static_cast<size_t>(written);
+  }
+  return 0;
+}
+
+// The DOS condition nearest to a refused write to standard output.
+RunErrorCode outputRefusal(int error) {
+  switch (error) {
+    case EBADF: return RunErrorCode::BadFileNameOrNumber;
+    case ENOSPC: case EDQUOT: case EFBIG: return RunErrorCode::DiskFull;
+    default: return RunErrorCode::DeviceIoError;
   }
 }
 
@@ -86,6 +100,16 @@ void installSignalHandlers() {
 
 }  // namespace
 
+void holdClosedStandardStreams() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is this one, those below it being held already; the null
+    // device opened the other way round refuses what the stream is used for.
+    const int held = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    if (held != fd && held >= 0) ::close(held);
+  }
+}
+
 StandardStreams probeStandardStreams() {
   return StandardStreams{.inputIsConsole = ::isatty(STDIN_FILENO) == 1,
                          .outputIsConsole = ::isatty(STDOUT_FILENO) == 1};
@@ -108,8 +132,10 @@ void writeDisplay(std::string_view bytes) {
   if (state.displayFd != kNoDisplay) writeAll(state.displayFd, bytes.data(), bytes.size());
 }
 
-void writeStandardOutput(std::string_view bytes) {
-  writeAll(STDOUT_FILENO, bytes.data(), bytes.size());
+std::optional<RunErrorCode> writeStandardOutput(std::string_view bytes) {
+  const int error = writeAll(STDOUT_FILENO, bytes.data(), bytes.size());
+  if (error == 0) return std::nullopt;
+  return outputRefusal(error);
 }
 
 InputByte readInputByte(int timeoutMilliseconds) {

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "bandjobs/call_site.h"
 #include "bandjobs/host_files.h"
@@ -22,6 +24,7 @@ constexpr unsigned char kFirstPrintable = 32;
 
 struct OutputFile {
   bool open = false;
+  std::string path;  // the host path, to remove a file that could not be finished
   HostFileHandle handle = -1;
   std::array<char, kWriteBufferSize> buffer{};
   std::size_t buffered = 0;
@@ -33,12 +36,14 @@ OutputFile outputFile1;
 [[noreturn]] void fail(RunErrorCode code, const void* callSite) { failRun({code}, callSite); }
 
 // A failed transfer or closing gives the file up before the report, so that the run's file
-// action finds nothing left to write.
+// action finds nothing left to write, and removes it: a batch file cut short, or cut to
+// nothing, must not stay behind to be run as if it were the job's.
 [[noreturn]] void abandonOutput(RunErrorCode code, const void* callSite) {
   if (outputFile1.open) {
     outputFile1.open = false;
     closeFile(outputFile1.handle);
   }
+  removeFile(outputFile1.path);
   fail(code, callSite);
 }
 
@@ -144,8 +149,10 @@ void putBytes(std::string_view bytes, const void* callSite) {
 BANDJOBS_OPERATION void openOutput(std::string_view fileName) {
   const void* callSite = BANDJOBS_CALL_SITE();
   if (outputFile1.open) fail(RunErrorCode::FileAlreadyOpen, callSite);
-  const HostFileHandle handle = openedOrCreated(completedPath(fileName, callSite), callSite);
+  std::string path = completedPath(fileName, callSite);
+  const HostFileHandle handle = openedOrCreated(path, callSite);
   outputFile1.open = true;
+  outputFile1.path = std::move(path);
   outputFile1.handle = handle;
   outputFile1.buffered = 0;
   outputFile1.truncationPending = true;
@@ -158,7 +165,7 @@ BANDJOBS_OPERATION void closeOutput() {
   transferToDisk(callSite);
   outputFile1.open = false;
   const FileStatus closed = closeFile(outputFile1.handle);
-  if (closed != FileStatus::Ok) fail(transferRefusal(closed), callSite);
+  if (closed != FileStatus::Ok) abandonOutput(transferRefusal(closed), callSite);
 }
 
 BANDJOBS_OPERATION void writeText(std::string_view text) { putBytes(text, BANDJOBS_CALL_SITE()); }

@@ -147,5 +147,17 @@ TEST_F(GlueRun, DropsTheCanvasOnEveryLateFailure) {
   }
 }
 
+// Standard output that refused the messages (closed, or a pipe whose reader left): nobody saw
+// how the run went, so the picture does not take its name.
+TEST_F(GlueRun, DropsTheCanvasWhenTheConsoleRefusedItsText) {
+  files.bands["a.tga"] = bandImage(3, 4, 0, 4);
+  console.refusesText = true;
+  EXPECT_EQ(run({"pic", "a.tga"}), kExitFailed);
+  EXPECT_TRUE(console.text.ends_with("\nERROR - Couldn't write to standard output\n"))
+      << console.text;
+  EXPECT_FALSE(canvas().finished);
+  EXPECT_TRUE(canvas().dropped);
+}
+
 }  // namespace
 }  // namespace bandcat

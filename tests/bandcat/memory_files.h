@@ -137,7 +137,9 @@ class MemoryFileSystem : public FileSystem {
 class RecordingConsole : public Console {
  public:
   std::string text;
+  bool refusesText = false;  // as a closed standard output does
   void print(std::string_view printed) override { text += printed; }
+  bool flush() override { return !refusesText; }
 };
 
 }  // namespace bandcat::testing
