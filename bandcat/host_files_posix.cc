@@ -51,6 +51,10 @@ bool writeFully(int fd, const std::byte* from, std::size_t size) {
 class HostBandImage : public BandImage {
  public:
   explicit HostBandImage(int fd) : fd_(fd), buffer_(kStreamBufferSize) {}
+  HostBandImage(const HostBandImage&) = delete;
+  HostBandImage& operator=(const HostBandImage&) = delete;
+  HostBandImage(HostBandImage&&) = delete;
+  HostBandImage& operator=(HostBandImage&&) = delete;
   ~HostBandImage() override { ::close(fd_); }
 
   ReadOutcome read(std::span<std::byte> into) override {
@@ -104,6 +108,10 @@ class HostCanvasFile : public CanvasFile {
         temporaryName_(std::move(temporaryName)),
         outputName_(std::move(outputName)),
         buffer_(std::make_unique_for_overwrite<std::byte[]>(kStreamBufferSize)) {}
+  HostCanvasFile(const HostCanvasFile&) = delete;
+  HostCanvasFile& operator=(const HostCanvasFile&) = delete;
+  HostCanvasFile(HostCanvasFile&&) = delete;
+  HostCanvasFile& operator=(HostCanvasFile&&) = delete;
 
   ~HostCanvasFile() override {
     if (fd_ >= 0) ::close(fd_);

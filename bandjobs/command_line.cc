@@ -84,7 +84,8 @@ std::string commandTail(int argc, const char* const* argv) {
     if (i > 1) tail += kBlank;
     tail += argv[i];
   }
-  tail = tail.substr(0, tail.find(kCarriageReturn));
+  const auto carriageReturn = tail.find(kCarriageReturn);
+  if (carriageReturn != std::string::npos) tail.resize(carriageReturn);
   const auto first = tail.find_first_not_of(kBlank);
   return raiseAscii(first == std::string::npos ? std::string() : tail.substr(first));
 }

@@ -73,7 +73,8 @@ bool beginReport(int exitStatus) {
 std::string addressText(unsigned long programOffset) {
   const auto offset = static_cast<unsigned>(programOffset & 0xFFFFFFFFul);
   char text[16];
-  std::snprintf(text, sizeof text, "%04X:%04X", offset >> 16, offset & 0xFFFFu);
+  // Two groups of at most four digits always fit.
+  (void)std::snprintf(text, sizeof text, "%04X:%04X", offset >> 16, offset & 0xFFFFu);
   return text;
 }
 

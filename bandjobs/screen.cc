@@ -1,6 +1,7 @@
 #include "bandjobs/screen.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "bandjobs/call_site.h"
@@ -43,7 +44,7 @@ int columnsLeft(int column) { return std::max(0, kScreenColumns - column + 1); }
 }  // namespace
 
 Console::Console(ConsoleOutput& output, bool outputRedirected)
-    : output_(output), outputRedirected_(outputRedirected) {
+    : output_(output), outputRedirected_(outputRedirected), grid_{} {
   for (GridRow& row : grid_) row.fill(kBlank);
 }
 
@@ -161,7 +162,7 @@ CursorShape Console::cursorShape() const { return cursorShape_; }
 
 std::string Console::rowText(int row) const {
   const GridRow& cells = gridRow(row);
-  return std::string(cells.begin(), cells.end());
+  return {cells.begin(), cells.end()};
 }
 
 // The fit rule, then the text character by character; a text without control codes that fits
@@ -297,7 +298,8 @@ void Console::drawKeyLabelRow() {
   if (!keyLabelLineOn_) return;
   for (int field = 0; field < kScreenColumns / kKeyLabelWidth; ++field) {
     const std::string number = std::to_string(field + 1);
-    std::copy(number.begin(), number.end(), labels.begin() + field * kKeyLabelWidth);
+    const std::ptrdiff_t start = std::ptrdiff_t{field} * kKeyLabelWidth;
+    std::copy(number.begin(), number.end(), labels.begin() + start);
   }
 }
 

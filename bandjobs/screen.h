@@ -64,6 +64,8 @@ class Console {
     ~RefreshBatch();
     RefreshBatch(const RefreshBatch&) = delete;
     RefreshBatch& operator=(const RefreshBatch&) = delete;
+    RefreshBatch(RefreshBatch&&) = delete;
+    RefreshBatch& operator=(RefreshBatch&&) = delete;
 
    private:
     Console& console_;

@@ -59,12 +59,12 @@ void restoreSettingsAndDisplay() {
   if (state.rawModeSet) ::tcsetattr(STDIN_FILENO, TCSANOW, &state.savedSettings);
 }
 
+// The signal is blocked while its handler runs, so the raised one ends the process as the
+// handler returns, with the default action: nothing after it needs errno.
 extern "C" void restoreAndReraise(int signalNumber) {
-  const int savedErrno = errno;
   restoreSettingsAndDisplay();
-  ::signal(signalNumber, SIG_DFL);
-  ::raise(signalNumber);
-  errno = savedErrno;
+  (void)::signal(signalNumber, SIG_DFL);
+  (void)::raise(signalNumber);
 }
 
 // Keys arrive one by one, unechoed, Ctrl-C, Ctrl-S, Ctrl-Q and Ctrl-V as bytes, Enter as 13.

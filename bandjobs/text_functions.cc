@@ -6,7 +6,7 @@ namespace {
 constexpr char kBlank = ' ';
 }
 
-std::string TrimSpaces(std::string text) {
+std::string TrimSpaces(const std::string& text) {
   const auto first = text.find_first_not_of(kBlank);
   if (first == std::string::npos) return {};
   const auto last = text.find_last_not_of(kBlank);

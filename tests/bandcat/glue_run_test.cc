@@ -70,8 +70,9 @@ struct FirstBandCase {
 };
 
 Bytes withField(Bytes image, std::size_t offset, int value) {
-  image[offset] = static_cast<std::byte>(value & 0xFF);
-  image[offset + 1] = static_cast<std::byte>((value >> 8) & 0xFF);
+  const auto pattern = static_cast<std::uint16_t>(value);  // two's complement, as the file holds it
+  image[offset] = static_cast<std::byte>(pattern & 0xFF);
+  image[offset + 1] = static_cast<std::byte>(pattern >> 8);
   return image;
 }
 
@@ -141,7 +142,8 @@ TEST_F(GlueRun, DropsTheCanvasOnEveryLateFailure) {
     const std::string resolution =
         c.resolutionShown ? "Image  X  resolution = 3\nImage  Y  resolution = 4\n\n" : "";
     EXPECT_EQ(run({"pic", "a.tga", "b.tga"}), kExitFailed) << c.what;
-    EXPECT_EQ(console.text, kBanner + kCreating + resolution + c.tail) << c.what;
+    EXPECT_EQ(console.text, std::string(kBanner).append(kCreating).append(resolution).append(c.tail))
+        << c.what;
     EXPECT_FALSE(canvas().finished) << c.what;
     EXPECT_TRUE(canvas().dropped) << c.what;
   }

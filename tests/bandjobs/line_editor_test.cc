@@ -201,6 +201,8 @@ TEST(LineEditor, TypedAheadCharactersReachTheDisplayOncePerBatch) {
   LineEditor editor(console, keys, true);
   editor.readLine();
   EXPECT_EQ(editor.line().text, "abcdefghijklmnopqrst");
+  // The run changed framesDrawn through the editor's reference, which cppcheck does not follow.
+  // cppcheck-suppress duplicateExpression
   EXPECT_EQ(output.framesDrawn - framesBefore, 2);  // 16 characters, then the other 4
 }
 

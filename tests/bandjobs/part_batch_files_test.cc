@@ -37,6 +37,8 @@ TEST_F(PartBatchFiles, NameTheGlueAndSceneDirectoriesAndOnlyTheLastCallsTheGlueB
                       "echo Done. > TGA2DONE.FLG"}));
   EXPECT_EQ(job_.file("part3.bat"),
             dosLines({"rem part3.bat",
+                      // One render line, split over two source lines.
+                      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
                       "POVRAY -p -a -v +d -w640 -h480 -id:\\pov\\chess.pov -oc:\\glue\\part3.tga "
                       "-s320 -e480",
                       "echo Done. > TGA3DONE.FLG", "CD c:\\glue", "call c:\\glue\\glue.bat"}));

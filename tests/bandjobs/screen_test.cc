@@ -285,7 +285,7 @@ TEST(Screen, EveryOperationBringsTheDisplayUpToDateOnce) {
 void reportOnStandardError() {
   setReportChannel(ReportChannel{
       .writeStandardOutput = [](std::string_view bytes) {
-        std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+        (void)std::fwrite(bytes.data(), 1, bytes.size(), stderr);
       },
       .waitForKeyPress = [] {},
   });

@@ -42,9 +42,13 @@ class VirtualTerminal {
   size_t sequence(const std::string& bytes, size_t i) {
     EXPECT_EQ(bytes.at(i + 1), '[');
     size_t end = i + 2;
-    while (end < bytes.size() && !std::isalpha(static_cast<unsigned char>(bytes[end]))) ++end;
+    while (end < bytes.size() && std::isalpha(static_cast<unsigned char>(bytes[end])) == 0) ++end;
+    if (end == bytes.size()) {
+      ADD_FAILURE() << "a sequence without its final letter";
+      return end;
+    }
     const std::string params = bytes.substr(i + 2, end - i - 2);
-    const char final = bytes.at(end);
+    const char final = bytes[end];
     if (final == 'H') {
       const auto semicolon = params.find(';');
       row = params.empty() ? 1 : std::stoi(params.substr(0, semicolon));
@@ -76,7 +80,7 @@ class VirtualTerminal {
     return i + length;
   }
 
-  std::array<std::array<char32_t, kScreenColumns>, kScreenRows> cells_;
+  std::array<std::array<char32_t, kScreenColumns>, kScreenRows> cells_{};
 };
 
 // The display without a terminal behind it; the test sends its frames to a virtual one.
@@ -87,7 +91,7 @@ struct Mirror {
 
   void draw() { terminal.feed(display.frame(console)); }
 
-  void expectSameScreen() {
+  void expectSameScreen() const {
     for (int row = 1; row <= kScreenRows; ++row) {
       for (int column = 1; column <= kScreenColumns; ++column) {
         ASSERT_EQ(terminal.cell(row, column), cp437CodePoint(console.cellAt(row, column)))
@@ -165,7 +169,10 @@ TEST(TerminalDisplay, TerminalShowsExactlyTheGridAfterAnyOperations) {
       case 0: m.console.putChar(static_cast<unsigned char>(random() % 256)); break;
       case 1: m.console.printText(std::string(random() % 120, static_cast<char>('a' + random() % 26))); break;
       case 2: m.console.printLine("line " + std::to_string(step)); break;
-      case 3: m.console.placeCursor(1 + random() % kScreenRows, 1 + random() % kScreenColumns); break;
+      case 3:
+        m.console.placeCursor(1 + static_cast<int>(random() % kScreenRows),
+                              1 + static_cast<int>(random() % kScreenColumns));
+        break;
       case 4: m.console.setKeyLabelLine(random() % 2 == 0); break;
       case 5: m.console.showCursor(static_cast<CursorShape>(random() % 3)); break;
     }
