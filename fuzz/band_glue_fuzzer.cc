@@ -6,7 +6,7 @@
 // Input: an options byte, then the band images part1.tga, part2.tga, ... separated by
 // kSeparator. Options: bit 0, the disk cannot reserve space (black rows are written); bit 1, a
 // missing band image is named last; bit 2, reading the last band image fails at byte
-// 5 x (options >> 3).
+// 5 x (options >> 4); bit 3, standard output refuses the messages.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +33,8 @@ constexpr std::size_t kMaxBands = 20;
 constexpr std::uint8_t kCannotReserve = 1;
 constexpr std::uint8_t kMissingBandLast = 2;
 constexpr std::uint8_t kLastBandReadFails = 4;
-constexpr int kReadErrorShift = 3;
+constexpr std::uint8_t kConsoleRefuses = 8;
+constexpr int kReadErrorShift = 4;
 constexpr std::size_t kReadErrorStep = 5;
 constexpr std::size_t kYOrigin = 10;
 constexpr std::size_t kWidth = 12;
@@ -166,9 +167,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   SmallDisk disk(files);
   testing::RecordingConsole console;
+  console.refusesText = (options & kConsoleRefuses) != 0;
   const int status = runGlue(arguments, disk, console);
   const auto canvas = files.canvases.find(kOutputName);
   if (status == kExitComplete) {
+    require(!console.refusesText);
     require(canvas != files.canvases.end() && canvas->second.finished);
     require(canvas->second.content == expectedPicture(bands));
   } else {
