@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <vector>
 
@@ -95,6 +96,24 @@ std::string directoryOf(const std::string& path) {
   return path.substr(0, slash + 1);
 }
 
+// The unfinished picture, for a terminating signal to remove: set before a handler can look,
+// cleared before the name goes away.
+std::string signalledUnfinishedName;
+volatile std::sig_atomic_t unfinishedNameSet = 0;
+
+void removeUnfinishedPictureAndEnd(int signalNumber) {
+  if (unfinishedNameSet) ::unlink(signalledUnfinishedName.c_str());
+  ::signal(signalNumber, SIG_DFL);
+  ::raise(signalNumber);
+}
+
+void watchUnfinishedPicture(const std::string& name) {
+  signalledUnfinishedName = name;
+  unfinishedNameSet = 1;
+}
+
+void forgetUnfinishedPicture() { unfinishedNameSet = 0; }
+
 // The picture grows in a hidden file beside the output, so the final rename cannot cross file
 // systems and an older picture of that name stays until the new one is complete.
 class HostCanvasFile : public CanvasFile {
@@ -103,11 +122,14 @@ class HostCanvasFile : public CanvasFile {
       : fd_(fd),
         temporaryName_(std::move(temporaryName)),
         outputName_(std::move(outputName)),
-        buffer_(std::make_unique_for_overwrite<std::byte[]>(kStreamBufferSize)) {}
+        buffer_(std::make_unique_for_overwrite<std::byte[]>(kStreamBufferSize)) {
+    watchUnfinishedPicture(temporaryName_);
+  }
 
   ~HostCanvasFile() override {
     if (fd_ >= 0) ::close(fd_);
     if (!finished_) ::unlink(temporaryName_.c_str());
+    forgetUnfinishedPicture();
   }
 
   ReserveOutcome reserveZeroed(std::int64_t length) override {
@@ -157,6 +179,7 @@ class HostCanvasFile : public CanvasFile {
     if (::rename(temporaryName_.c_str(), outputName_.c_str()) != 0) {
       return FinishOutcome::nameRefused;
     }
+    forgetUnfinishedPicture();
     finished_ = true;
     return FinishOutcome::finished;
   }
@@ -206,9 +229,12 @@ class HostFileSystem : public FileSystem {
 
 std::unique_ptr<FileSystem> hostFileSystem() { return std::make_unique<HostFileSystem>(); }
 
-void ignoreSignalsThatEndWrites() {
+void handleSignals() {
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
+  for (const int terminating : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    ::signal(terminating, removeUnfinishedPictureAndEnd);
+  }
 }
 
 }  // namespace bandcat
