@@ -233,7 +233,10 @@ void handleSignals() {
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
   for (const int terminating : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    ::signal(terminating, removeUnfinishedPictureAndEnd);
+    // A signal ignored from the start (nohup, a background job) stays ignored.
+    if (::signal(terminating, removeUnfinishedPictureAndEnd) == SIG_IGN) {
+      ::signal(terminating, SIG_IGN);
+    }
   }
 }
 
