@@ -81,7 +81,12 @@ void installSignalHandlers() {
   restore.sa_handler = restoreAndReraise;
   sigemptyset(&restore.sa_mask);
   for (int signalNumber : kTerminatingSignals) sigaddset(&restore.sa_mask, signalNumber);
-  for (int signalNumber : kTerminatingSignals) ::sigaction(signalNumber, &restore, nullptr);
+  for (int signalNumber : kTerminatingSignals) {
+    struct sigaction previous {};
+    ::sigaction(signalNumber, &restore, &previous);
+    // A signal ignored from the start (nohup, a background job) stays ignored.
+    if (previous.sa_handler == SIG_IGN) ::sigaction(signalNumber, &previous, nullptr);
+  }
 }
 
 }  // namespace
