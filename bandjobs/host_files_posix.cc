@@ -149,4 +149,6 @@ FileStatus closeFile(HostFileHandle handle) {
   return sortedErrno(errno);
 }
 
+void removeFile(const std::string& path) { ::unlink(path.c_str()); }
+
 }  // namespace bandjobs

@@ -7,6 +7,10 @@
 
 namespace bandjobs::terminal {
 
+// A standard stream that the run was started without keeps its place: a file that the run
+// opens later must never take it and receive the screen's text. Called before anything else.
+void reserveClosedStandardStreams();
+
 // isatty of standard input and standard output.
 StandardStreams probeStandardStreams();
 
@@ -21,8 +25,9 @@ void restoreTerminal();
 bool hasDisplay();
 // Sends bytes to the display, if there is one. A terminal that refuses them loses them.
 void writeDisplay(std::string_view bytes);
-// Sends bytes to standard output as they are.
-void writeStandardOutput(std::string_view bytes);
+// Sends bytes to standard output as they are; says why when they do not all arrive.
+enum class OutputStatus { Written, Closed, Full, Failed };
+OutputStatus writeStandardOutput(std::string_view bytes);
 
 // One byte of standard input (the keyboard in raw mode, or a redirected input).
 enum class InputStatus { Byte, Timeout, EndOfInput };

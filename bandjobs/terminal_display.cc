@@ -18,7 +18,9 @@
 
 #include <algorithm>
 
+#include "bandjobs/call_site.h"
 #include "bandjobs/cp437.h"
+#include "bandjobs/run_end.h"
 #include "bandjobs/terminal.h"
 
 namespace bandjobs {
@@ -57,8 +59,19 @@ void TerminalDisplay::bell() {
   if (present_) terminal::writeDisplay(kBell);
 }
 
-void TerminalDisplay::writeStandardOutput(std::string_view bytes) {
-  terminal::writeStandardOutput(bytes);
+// Screen text that cannot reach a redirected standard output (closed, a full disk, a pipe
+// whose reader has gone) ends the run: a script must not take the run for a success.
+BANDJOBS_OPERATION void TerminalDisplay::writeStandardOutput(std::string_view bytes) {
+  switch (terminal::writeStandardOutput(bytes)) {
+    case terminal::OutputStatus::Written:
+      return;
+    case terminal::OutputStatus::Closed:
+      failRun({RunErrorCode::BadFileNameOrNumber}, BANDJOBS_CALL_SITE());
+    case terminal::OutputStatus::Full:
+      failRun({RunErrorCode::DiskFull}, BANDJOBS_CALL_SITE());
+    case terminal::OutputStatus::Failed:
+      failRun({RunErrorCode::DeviceIoError}, BANDJOBS_CALL_SITE());
+  }
 }
 
 void TerminalDisplay::finish(const Console& console) {

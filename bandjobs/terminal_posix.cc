@@ -27,13 +27,25 @@ struct TerminalState {
 
 TerminalState state;
 
-void writeAll(int fd, const char* bytes, size_t size) {
+// 0 when every byte went out, else the errno of the refusal (ENOSPC for a write that took none).
+int writeAll(int fd, const char* bytes, size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(fd, bytes, size);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
+    if (written < 0) return errno;
+    if (written == 0) return ENOSPC;
     bytes += written;
     size -= static_cast<size_t>(written);
+  }
+  return 0;
+}
+
+OutputStatus outputStatus(int error) {
+  switch (error) {
+    case 0: return OutputStatus::Written;
+    case EBADF: return OutputStatus::Closed;
+    case ENOSPC: case EDQUOT: case EFBIG: return OutputStatus::Full;
+    default: return OutputStatus::Failed;
   }
 }
 
@@ -91,6 +103,20 @@ void installSignalHandlers() {
 
 }  // namespace
 
+void reserveClosedStandardStreams() {
+  // /dev/null opened the other way round: the place is taken, and a read or write there still
+  // fails as on a closed stream.
+  const int kOtherWay[] = {O_WRONLY, O_RDONLY, O_RDONLY};
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int reserved = ::open("/dev/null", kOtherWay[fd]);
+    if (reserved != fd && reserved >= 0) {
+      ::dup2(reserved, fd);
+      ::close(reserved);
+    }
+  }
+}
+
 StandardStreams probeStandardStreams() {
   return StandardStreams{.inputIsConsole = ::isatty(STDIN_FILENO) == 1,
                          .outputIsConsole = ::isatty(STDOUT_FILENO) == 1};
@@ -113,8 +139,8 @@ void writeDisplay(std::string_view bytes) {
   if (state.displayFd != kNoDisplay) writeAll(state.displayFd, bytes.data(), bytes.size());
 }
 
-void writeStandardOutput(std::string_view bytes) {
-  writeAll(STDOUT_FILENO, bytes.data(), bytes.size());
+OutputStatus writeStandardOutput(std::string_view bytes) {
+  return outputStatus(writeAll(STDOUT_FILENO, bytes.data(), bytes.size()));
 }
 
 InputByte readInputByte(int timeoutMilliseconds) {

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "bandjobs/call_site.h"
 #include "bandjobs/host_files.h"
@@ -23,6 +25,7 @@ constexpr unsigned char kFirstPrintable = 32;
 struct OutputFile {
   bool open = false;
   HostFileHandle handle = -1;
+  std::string hostPath;
   std::array<char, kWriteBufferSize> buffer{};
   std::size_t buffered = 0;
   bool truncationPending = false;
@@ -33,12 +36,13 @@ OutputFile outputFile1;
 [[noreturn]] void fail(RunErrorCode code, const void* callSite) { failRun({code}, callSite); }
 
 // A failed transfer or closing gives the file up before the report, so that the run's file
-// action finds nothing left to write.
+// action finds nothing left to write, and removes it: a batch file cut short must not be run.
 [[noreturn]] void abandonOutput(RunErrorCode code, const void* callSite) {
   if (outputFile1.open) {
     outputFile1.open = false;
     closeFile(outputFile1.handle);
   }
+  removeFile(outputFile1.hostPath);
   fail(code, callSite);
 }
 
@@ -144,9 +148,11 @@ void putBytes(std::string_view bytes, const void* callSite) {
 BANDJOBS_OPERATION void openOutput(std::string_view fileName) {
   const void* callSite = BANDJOBS_CALL_SITE();
   if (outputFile1.open) fail(RunErrorCode::FileAlreadyOpen, callSite);
-  const HostFileHandle handle = openedOrCreated(completedPath(fileName, callSite), callSite);
+  std::string hostPath = completedPath(fileName, callSite);
+  const HostFileHandle handle = openedOrCreated(hostPath, callSite);
   outputFile1.open = true;
   outputFile1.handle = handle;
+  outputFile1.hostPath = std::move(hostPath);
   outputFile1.buffered = 0;
   outputFile1.truncationPending = true;
 }
@@ -158,7 +164,7 @@ BANDJOBS_OPERATION void closeOutput() {
   transferToDisk(callSite);
   outputFile1.open = false;
   const FileStatus closed = closeFile(outputFile1.handle);
-  if (closed != FileStatus::Ok) fail(transferRefusal(closed), callSite);
+  if (closed != FileStatus::Ok) abandonOutput(transferRefusal(closed), callSite);
 }
 
 BANDJOBS_OPERATION void writeText(std::string_view text) { putBytes(text, BANDJOBS_CALL_SITE()); }
