@@ -55,8 +55,9 @@ class FileSystem {
 // The real file system; the picture is built in a temporary file in the output's directory.
 std::unique_ptr<FileSystem> hostFileSystem();
 
-// A closed pipe or a file-size limit then fails the call instead of ending the process.
-void ignoreSignalsThatEndWrites();
+// A closed pipe or a file-size limit then fails the call instead of ending the process, and a
+// terminating signal (Ctrl-C, a hang-up, kill) removes the unfinished picture before it ends it.
+void handleSignals();
 
 // A standard stream that the run was started without (closed, as `>&-` leaves it) is taken by
 // the null device opened the other way round: no band image or picture can take its

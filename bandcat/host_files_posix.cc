@@ -99,6 +99,25 @@ std::string directoryOf(const std::string& path) {
   return path.substr(0, slash + 1);
 }
 
+// The unfinished picture, for a terminating signal to remove: set before a handler can look,
+// cleared before the name goes away.
+std::string signalledUnfinishedName;
+volatile std::sig_atomic_t unfinishedNameSet = 0;
+
+void removeUnfinishedPictureAndEnd(int signalNumber) {
+  // Nothing is left to do about a refusal while the process ends.
+  if (unfinishedNameSet != 0) (void)::unlink(signalledUnfinishedName.c_str());
+  (void)::signal(signalNumber, SIG_DFL);
+  (void)::raise(signalNumber);
+}
+
+void watchUnfinishedPicture(const std::string& name) {
+  signalledUnfinishedName = name;
+  unfinishedNameSet = 1;
+}
+
+void forgetUnfinishedPicture() { unfinishedNameSet = 0; }
+
 // The picture grows in a hidden file beside the output, so the final rename cannot cross file
 // systems and an older picture of that name stays until the new one is complete.
 class HostCanvasFile : public CanvasFile {
@@ -107,7 +126,9 @@ class HostCanvasFile : public CanvasFile {
       : fd_(fd),
         temporaryName_(std::move(temporaryName)),
         outputName_(std::move(outputName)),
-        buffer_(std::make_unique_for_overwrite<std::byte[]>(kStreamBufferSize)) {}
+        buffer_(std::make_unique_for_overwrite<std::byte[]>(kStreamBufferSize)) {
+    watchUnfinishedPicture(temporaryName_);
+  }
   HostCanvasFile(const HostCanvasFile&) = delete;
   HostCanvasFile& operator=(const HostCanvasFile&) = delete;
   HostCanvasFile(HostCanvasFile&&) = delete;
@@ -116,6 +137,7 @@ class HostCanvasFile : public CanvasFile {
   ~HostCanvasFile() override {
     if (fd_ >= 0) ::close(fd_);
     if (!finished_) ::unlink(temporaryName_.c_str());
+    forgetUnfinishedPicture();
   }
 
   ReserveOutcome reserveZeroed(std::int64_t length) override {
@@ -165,6 +187,7 @@ class HostCanvasFile : public CanvasFile {
     if (::rename(temporaryName_.c_str(), outputName_.c_str()) != 0) {
       return FinishOutcome::nameRefused;
     }
+    forgetUnfinishedPicture();
     finished_ = true;
     return FinishOutcome::finished;
   }
@@ -214,10 +237,16 @@ class HostFileSystem : public FileSystem {
 
 std::unique_ptr<FileSystem> hostFileSystem() { return std::make_unique<HostFileSystem>(); }
 
-void ignoreSignalsThatEndWrites() {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  for (const int signalNumber : {SIGPIPE, SIGXFSZ}) ::sigaction(signalNumber, &ignore, nullptr);
+void handleSignals() {
+  // Setting a disposition fails only for an invalid signal number.
+  (void)::signal(SIGPIPE, SIG_IGN);
+  (void)::signal(SIGXFSZ, SIG_IGN);
+  for (const int terminating : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    // A signal ignored from the start (nohup, a background job) stays ignored.
+    if (::signal(terminating, removeUnfinishedPictureAndEnd) == SIG_IGN) {
+      (void)::signal(terminating, SIG_IGN);
+    }
+  }
 }
 
 void holdClosedStandardStreams() {

@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
   bandcat::holdClosedStandardStreams();
-  bandcat::ignoreSignalsThatEndWrites();
+  bandcat::handleSignals();
   const std::vector<std::string> arguments(argv, argv + argc);
   bandcat::StandardOutput console;
   const auto files = bandcat::hostFileSystem();

@@ -59,7 +59,7 @@ FileStatus truncateToEmpty(HostFileHandle handle);
 // takes fewer.
 FileStatus writeBytes(HostFileHandle handle, std::string_view bytes);
 FileStatus closeFile(HostFileHandle handle);
-// Removes the file of that path, if it can; a failing run has no further use for a refusal.
+// Removes a file (never what a symbolic link points to); best effort.
 void removeFile(const std::string& path);
 
 }  // namespace bandjobs

@@ -149,6 +149,6 @@ FileStatus closeFile(HostFileHandle handle) {
   return sortedErrno(errno);
 }
 
-void removeFile(const std::string& path) { (void)::unlink(path.c_str()); }
+void removeFile(const std::string& path) { ::unlink(path.c_str()); }
 
 }  // namespace bandjobs

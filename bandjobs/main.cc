@@ -47,7 +47,7 @@ void registerConsoleEnds(Console& console, TerminalDisplay& display) {
 }
 
 [[noreturn]] void run(int argc, const char* const* argv) {
-  terminal::holdClosedStandardStreams();
+  terminal::reserveClosedStandardStreams();
   const StandardStreams streams = terminal::probeStandardStreams();
   setStandardStreams(streams);
   terminal::startTerminal(streams, TerminalDisplay::restoreBytes());

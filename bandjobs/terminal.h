@@ -1,17 +1,15 @@
 // The host terminal: the only module that knows termios, ttys, file descriptors and signals.
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 #include "bandjobs/run_end.h"
 
 namespace bandjobs::terminal {
 
-// A standard stream that the run was started without (closed, as `>&-` leaves it) is taken by
-// the null device opened the other way round: no file of the run can take its descriptor, so
-// no screen text can land in a batch file, and the stream still fails as a closed one does.
-void holdClosedStandardStreams();
+// A standard stream that the run was started without keeps its place: a file that the run
+// opens later must never take it and receive the screen's text. Called before anything else.
+void reserveClosedStandardStreams();
 
 // isatty of standard input and standard output.
 StandardStreams probeStandardStreams();
@@ -27,8 +25,9 @@ void restoreTerminal();
 bool hasDisplay();
 // Sends bytes to the display, if there is one. A terminal that refuses them loses them.
 void writeDisplay(std::string_view bytes);
-// Sends bytes to standard output as they are; the run's error when it refuses them.
-std::optional<RunErrorCode> writeStandardOutput(std::string_view bytes);
+// Sends bytes to standard output as they are; says why when they do not all arrive.
+enum class OutputStatus { Written, Closed, Full, Failed };
+OutputStatus writeStandardOutput(std::string_view bytes);
 
 // One byte of standard input (the keyboard in raw mode, or a redirected input).
 enum class InputStatus { Byte, Timeout, EndOfInput };

@@ -17,7 +17,6 @@
 #include "bandjobs/terminal_display.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "bandjobs/call_site.h"
 #include "bandjobs/cp437.h"
@@ -60,12 +59,18 @@ void TerminalDisplay::bell() {
   if (present_) terminal::writeDisplay(kBell);
 }
 
-// Standard output that refuses the screen text ends the run: its failure report may not be
-// seen, but the status says it failed, and no batch file follows text that was lost.
+// Screen text that cannot reach a redirected standard output (closed, a full disk, a pipe
+// whose reader has gone) ends the run: a script must not take the run for a success.
 BANDJOBS_OPERATION void TerminalDisplay::writeStandardOutput(std::string_view bytes) {
-  const void* callSite = BANDJOBS_CALL_SITE();
-  if (const std::optional<RunErrorCode> refused = terminal::writeStandardOutput(bytes)) {
-    failRun({*refused}, callSite);
+  switch (terminal::writeStandardOutput(bytes)) {
+    case terminal::OutputStatus::Written:
+      return;
+    case terminal::OutputStatus::Closed:
+      failRun({RunErrorCode::BadFileNameOrNumber}, BANDJOBS_CALL_SITE());
+    case terminal::OutputStatus::Full:
+      failRun({RunErrorCode::DiskFull}, BANDJOBS_CALL_SITE());
+    case terminal::OutputStatus::Failed:
+      failRun({RunErrorCode::DeviceIoError}, BANDJOBS_CALL_SITE());
   }
 }
 

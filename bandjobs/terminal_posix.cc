@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <optional>
 #include <string>
 
 #include "bandjobs/terminal.h"
@@ -28,8 +27,7 @@ struct TerminalState {
 
 TerminalState state;
 
-// Async-signal-safe. 0 when every byte went out, else the reason (ENOSPC for a write that
-// took nothing without one).
+// 0 when every byte went out, else the errno of the refusal (ENOSPC for a write that took none).
 int writeAll(int fd, const char* bytes, size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(fd, bytes, size);
@@ -42,12 +40,12 @@ int writeAll(int fd, const char* bytes, size_t size) {
   return 0;
 }
 
-// The DOS condition nearest to a refused write to standard output.
-RunErrorCode outputRefusal(int error) {
+OutputStatus outputStatus(int error) {
   switch (error) {
-    case EBADF: return RunErrorCode::BadFileNameOrNumber;
-    case ENOSPC: case EDQUOT: case EFBIG: return RunErrorCode::DiskFull;
-    default: return RunErrorCode::DeviceIoError;
+    case 0: return OutputStatus::Written;
+    case EBADF: return OutputStatus::Closed;
+    case ENOSPC: case EDQUOT: case EFBIG: return OutputStatus::Full;
+    default: return OutputStatus::Failed;
   }
 }
 
@@ -95,18 +93,27 @@ void installSignalHandlers() {
   restore.sa_handler = restoreAndReraise;
   sigemptyset(&restore.sa_mask);
   for (int signalNumber : kTerminatingSignals) sigaddset(&restore.sa_mask, signalNumber);
-  for (int signalNumber : kTerminatingSignals) ::sigaction(signalNumber, &restore, nullptr);
+  for (int signalNumber : kTerminatingSignals) {
+    struct sigaction previous {};
+    ::sigaction(signalNumber, &restore, &previous);
+    // A signal ignored from the start (nohup, a background job) stays ignored.
+    if (previous.sa_handler == SIG_IGN) ::sigaction(signalNumber, &previous, nullptr);
+  }
 }
 
 }  // namespace
 
-void holdClosedStandardStreams() {
-  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+void reserveClosedStandardStreams() {
+  // /dev/null opened the other way round: the place is taken, and a read or write there still
+  // fails as on a closed stream.
+  const int kOtherWay[] = {O_WRONLY, O_RDONLY, O_RDONLY};
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    // The lowest free descriptor is this one, those below it being held already; the null
-    // device opened the other way round refuses what the stream is used for.
-    const int held = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
-    if (held != fd && held >= 0) ::close(held);
+    const int reserved = ::open("/dev/null", kOtherWay[fd]);
+    if (reserved != fd && reserved >= 0) {
+      ::dup2(reserved, fd);
+      ::close(reserved);
+    }
   }
 }
 
@@ -132,10 +139,8 @@ void writeDisplay(std::string_view bytes) {
   if (state.displayFd != kNoDisplay) writeAll(state.displayFd, bytes.data(), bytes.size());
 }
 
-std::optional<RunErrorCode> writeStandardOutput(std::string_view bytes) {
-  const int error = writeAll(STDOUT_FILENO, bytes.data(), bytes.size());
-  if (error == 0) return std::nullopt;
-  return outputRefusal(error);
+OutputStatus writeStandardOutput(std::string_view bytes) {
+  return outputStatus(writeAll(STDOUT_FILENO, bytes.data(), bytes.size()));
 }
 
 InputByte readInputByte(int timeoutMilliseconds) {

@@ -24,8 +24,8 @@ constexpr unsigned char kFirstPrintable = 32;
 
 struct OutputFile {
   bool open = false;
-  std::string path;  // the host path, to remove a file that could not be finished
   HostFileHandle handle = -1;
+  std::string hostPath;
   std::array<char, kWriteBufferSize> buffer{};
   std::size_t buffered = 0;
   bool truncationPending = false;
@@ -36,14 +36,13 @@ OutputFile outputFile1;
 [[noreturn]] void fail(RunErrorCode code, const void* callSite) { failRun({code}, callSite); }
 
 // A failed transfer or closing gives the file up before the report, so that the run's file
-// action finds nothing left to write, and removes it: a batch file cut short, or cut to
-// nothing, must not stay behind to be run as if it were the job's.
+// action finds nothing left to write, and removes it: a batch file cut short must not be run.
 [[noreturn]] void abandonOutput(RunErrorCode code, const void* callSite) {
   if (outputFile1.open) {
     outputFile1.open = false;
     closeFile(outputFile1.handle);
   }
-  removeFile(outputFile1.path);
+  removeFile(outputFile1.hostPath);
   fail(code, callSite);
 }
 
@@ -152,8 +151,8 @@ BANDJOBS_OPERATION void openOutput(std::string_view fileName) {
   std::string path = completedPath(fileName, callSite);
   const HostFileHandle handle = openedOrCreated(path, callSite);
   outputFile1.open = true;
-  outputFile1.path = std::move(path);
   outputFile1.handle = handle;
+  outputFile1.hostPath = std::move(path);
   outputFile1.buffered = 0;
   outputFile1.truncationPending = true;
 }

@@ -180,9 +180,12 @@ if mount -t tmpfs -o size=64k tmpfs "$dir"; then
   head -c 1M /dev/zero >"$dir/filler" 2>/dev/null || true
   bandjobs_in "$dir" '320\n200\n2\n' chess
   expect_failure_after "full disk, short file" 'part2.bat' "Disk full"
+  # part1.bat, whose closing failed, is not left cut short for a computer to run.
+  [ ! -e "$dir/part1.bat" ] || fail "full disk: the part1.bat that could not be written stayed"
   rm -f "$dir"/part*.bat
   bandjobs_in "$dir" '320\n200\n2\n' chess "POVRAY $(printf '+x%.0s' {1..300})"
   expect_failure_after "full disk, long line" 'part1.bat' "Disk full"
+  [ ! -e "$dir/part1.bat" ] || fail "full disk, long line: a part1.bat cut short stayed"
   umount "$dir"
   mounted=""
 else

@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
-# Standard output that cannot be written: closed (>&-), a pipe whose reader has gone (a
-# closed pipe, `| head -c 10`). Both programs end through their failure path: bandjobs writes
-# no batch file and no screen text lands in one; bandcat leaves no picture and keeps an older
-# one untouched.
+# bandcat with a standard output that cannot be written: closed (>&-), a pipe whose reader has
+# gone (a closed pipe, `| head -c 10`). The run ends through its failure path: status 1, no
+# picture, an older one of the name untouched, no temporary file. (bandjobs under the same is
+# checked in tests/bandjobs/unwritable_output_test.sh.)
 set -euo pipefail
-: "${BANDJOBS:?path of the built bandjobs}" "${BANDCAT:?path of the built bandcat}"
-: "${SOURCE_DIR:?the repository}"
+: "${BANDCAT:?path of the built bandcat}" "${SOURCE_DIR:?the repository}"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -26,29 +25,6 @@ print(subprocess.run(sys.argv[1:], stdout=writer).returncode)' "$@"
 expect_status() {  # name, expected, actual
   [ "$2" = "$3" ] || fail "$1: exit status $3, expected $2"
 }
-
-expect_empty_directory() {  # name, directory
-  local left
-  left=$(ls -A "$2" | tr '\n' ' ')
-  [ -z "$left" ] || fail "$1: left $left"
-}
-
-# bandjobs: closed, and a closed pipe. The answers come from a file so that the directory
-# holds nothing else.
-answers="$work/answers.txt"
-printf '640\n480\n3\n' > "$answers"
-for how in closed pipe; do
-  dir="$work/bandjobs-$how"
-  mkdir "$dir"
-  status=0
-  if [ "$how" = closed ]; then
-    (cd "$dir" && exec "$BANDJOBS" chess < "$answers" >&-) || status=$?
-  else
-    status=$(cd "$dir" && into_closed_pipe "$BANDJOBS" chess < "$answers")
-  fi
-  expect_status "bandjobs, $how output" 1 "$status"
-  expect_empty_directory "bandjobs, $how output" "$dir"
-done
 
 # bandcat: one progress text per row, far more than a pipe holds, so the reader's end is met
 # for certain.

@@ -17,9 +17,11 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 cat > "$work/run.sh" <<'SCRIPT'
 dir=$1; shift
 stty -g > "$dir/before"
-"$@" <&0 &  # a background run keeps the terminal as its input
-echo $! > "$dir/pid"
-wait $! && echo 0 > "$dir/status" || echo $? > "$dir/status"
+# In the foreground, as from an interactive shell: a background job of a script would start
+# with SIGINT and SIGQUIT ignored, and a run keeps a signal ignored that it starts with.
+status=0
+bash -c 'echo $$ > "$0/pid"; exec "$@"' "$dir" "$@" || status=$?
+echo "$status" > "$dir/status"
 stty -g > "$dir/after"
 touch "$dir/done"
 exec sleep 600
