@@ -4,11 +4,15 @@
 
 namespace bandcat {
 
-StandardOutput::~StandardOutput() { std::fflush(stdout); }
+StandardOutput::~StandardOutput() { flush(); }
 
-// A console that cannot be written (a closed pipe) does not change the picture's outcome.
 void StandardOutput::print(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) lost_ = true;
+}
+
+bool StandardOutput::flush() {
+  if (std::fflush(stdout) != 0) lost_ = true;
+  return !lost_;
 }
 
 }  // namespace bandcat

@@ -9,6 +9,8 @@ class Console {
  public:
   virtual ~Console() = default;
   virtual void print(std::string_view text) = 0;
+  // Sends what is held back; false when any text so far did not arrive.
+  virtual bool flush() = 0;
 };
 
 // Through the C stream's own buffer (per line on a terminal, per block otherwise), so that
@@ -17,6 +19,10 @@ class StandardOutput : public Console {
  public:
   ~StandardOutput() override;
   void print(std::string_view text) override;
+  bool flush() override;
+
+ private:
+  bool lost_ = false;
 };
 
 }  // namespace bandcat

@@ -59,4 +59,8 @@ std::unique_ptr<FileSystem> hostFileSystem();
 // terminating signal (Ctrl-C, a hang-up, kill) removes the unfinished picture before it ends it.
 void handleSignals();
 
+// A standard stream that bandcat was started without keeps its place, so that the picture
+// never takes it and receives the messages. Called before any file is opened.
+void reserveClosedStandardStreams();
+
 }  // namespace bandcat

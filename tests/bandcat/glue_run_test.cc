@@ -147,5 +147,14 @@ TEST_F(GlueRun, DropsTheCanvasOnEveryLateFailure) {
   }
 }
 
+TEST_F(GlueRun, ALostConsoleFailsTheRunAndDropsThePicture) {
+  files.bands["a.tga"] = bandImage(3, 4, 0, 4);
+  console.lost = true;
+  EXPECT_EQ(run({"pic", "a.tga"}), kExitFailed);
+  EXPECT_TRUE(console.text.ends_with("ERROR - Couldn't write the messages to standard output\n"));
+  EXPECT_FALSE(canvas().finished);
+  EXPECT_TRUE(canvas().dropped);
+}
+
 }  // namespace
 }  // namespace bandcat

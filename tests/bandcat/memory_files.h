@@ -138,6 +138,8 @@ class RecordingConsole : public Console {
  public:
   std::string text;
   void print(std::string_view printed) override { text += printed; }
+  bool flush() override { return !lost; }
+  bool lost = false;  // as a console whose reader has gone
 };
 
 }  // namespace bandcat::testing
