@@ -4,11 +4,16 @@
 
 namespace bandcat {
 
-// A failed write stays in the stream's error flag, which flush() reports.
+// The run's outcome is decided by then; what the last flush finds changes nothing.
+StandardOutput::~StandardOutput() { (void)StandardOutput::flush(); }
+
 void StandardOutput::print(std::string_view text) {
-  (void)std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) lost_ = true;
 }
 
-bool StandardOutput::flush() { return std::fflush(stdout) == 0 && std::ferror(stdout) == 0; }
+bool StandardOutput::flush() {
+  if (std::fflush(stdout) != 0) lost_ = true;
+  return !lost_;
+}
 
 }  // namespace bandcat

@@ -9,16 +9,26 @@ class Console {
  public:
   virtual ~Console() = default;
   virtual void print(std::string_view text) = 0;
-  // Sends on what is held back; false when any text printed so far could not be written.
+  // Sends what is held back; false when any text so far did not arrive.
   virtual bool flush() = 0;
 };
 
 // Through the C stream's own buffer (per line on a terminal, per block otherwise), so that
 // the progress text of each row costs no write of its own.
-class StandardOutput : public Console {
+// One per run: the one stream and whether any of its text was lost.
+class StandardOutput final : public Console {
  public:
+  StandardOutput() = default;
+  StandardOutput(const StandardOutput&) = delete;
+  StandardOutput& operator=(const StandardOutput&) = delete;
+  StandardOutput(StandardOutput&&) = delete;
+  StandardOutput& operator=(StandardOutput&&) = delete;
+  ~StandardOutput() override;
   void print(std::string_view text) override;
   bool flush() override;
+
+ private:
+  bool lost_ = false;
 };
 
 }  // namespace bandcat

@@ -54,9 +54,8 @@ Failure glue(const CommandLine& line, FileSystem& files, Console& console) {
   for (const std::string& inputName : line.inputNames) {
     if (Failure failed = copyBand(inputName, files, canvas, console)) return failed;
   }
-  // Text that did not reach standard output (closed, or a pipe whose reader left) fails the
-  // run like any other failed write: nobody saw how it went.
-  if (!console.flush()) return messages::couldNotWriteConsole();
+  // A run whose messages were lost (a closed pipe, a full disk) must not pass for a success.
+  if (!console.flush()) return messages::consoleLost();
   const FinishOutcome finished = canvasFile->finish();
   if (finished == FinishOutcome::writeFailed) return messages::couldNotWrite(outputName);
   if (finished == FinishOutcome::nameRefused) return messages::couldNotCreate(outputName);

@@ -59,9 +59,8 @@ std::unique_ptr<FileSystem> hostFileSystem();
 // terminating signal (Ctrl-C, a hang-up, kill) removes the unfinished picture before it ends it.
 void handleSignals();
 
-// A standard stream that the run was started without (closed, as `>&-` leaves it) is taken by
-// the null device opened the other way round: no band image or picture can take its
-// descriptor, so no message can land in one, and the stream still fails as a closed one does.
-void holdClosedStandardStreams();
+// A standard stream that bandcat was started without keeps its place, so that the picture
+// never takes it and receives the messages. Called before any file is opened.
+void reserveClosedStandardStreams();
 
 }  // namespace bandcat

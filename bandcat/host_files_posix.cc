@@ -237,6 +237,15 @@ class HostFileSystem : public FileSystem {
 
 std::unique_ptr<FileSystem> hostFileSystem() { return std::make_unique<HostFileSystem>(); }
 
+void reserveClosedStandardStreams() {
+  // /dev/null the other way round: the place is taken, and the stream still fails as closed.
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);  // takes the lowest: fd
+    }
+  }
+}
+
 void handleSignals() {
   // Setting a disposition fails only for an invalid signal number.
   (void)::signal(SIGPIPE, SIG_IGN);
@@ -246,15 +255,6 @@ void handleSignals() {
     if (::signal(terminating, removeUnfinishedPictureAndEnd) == SIG_IGN) {
       (void)::signal(terminating, SIG_IGN);
     }
-  }
-}
-
-void holdClosedStandardStreams() {
-  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    // The lowest free descriptor is this one, those below it being held already.
-    const int held = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
-    if (held != fd && held >= 0) ::close(held);
   }
 }
 

@@ -109,6 +109,9 @@ std::string couldNotRead(const std::string& inputName) {
   return kError + "Couldn't read file " + inputName + "\n";
 }
 
+// Printed for the record: the console that it goes to is the one that failed.
+std::string consoleLost() { return kError + "Couldn't write the messages to standard output\n"; }
+
 std::string couldNotWrite(const std::string& outputName) {
   return kError + "Couldn't write file " + outputName + "\n";
 }
@@ -116,7 +119,5 @@ std::string couldNotWrite(const std::string& outputName) {
 std::string couldNotPosition(const std::string& outputName) {
   return kError + "Couldn't position in file " + outputName + "\n";
 }
-
-std::string couldNotWriteConsole() { return kError + "Couldn't write to standard output\n"; }
 
 }  // namespace bandcat::messages

@@ -31,6 +31,6 @@ std::string heightBelowOne(const std::string& inputName, int height);
 std::string couldNotRead(const std::string& inputName);
 std::string couldNotWrite(const std::string& outputName);
 std::string couldNotPosition(const std::string& outputName);
-std::string couldNotWriteConsole();
+std::string consoleLost();
 
 }  // namespace bandcat::messages

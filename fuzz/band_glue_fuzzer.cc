@@ -167,11 +167,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   SmallDisk disk(files);
   testing::RecordingConsole console;
-  console.refusesText = (options & kConsoleRefuses) != 0;
+  console.lost = (options & kConsoleRefuses) != 0;
   const int status = runGlue(arguments, disk, console);
   const auto canvas = files.canvases.find(kOutputName);
   if (status == kExitComplete) {
-    require(!console.refusesText);
+    require(!console.lost);
     require(canvas != files.canvases.end() && canvas->second.finished);
     require(canvas->second.content == expectedPicture(bands));
   } else {

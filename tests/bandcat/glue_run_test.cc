@@ -149,14 +149,11 @@ TEST_F(GlueRun, DropsTheCanvasOnEveryLateFailure) {
   }
 }
 
-// Standard output that refused the messages (closed, or a pipe whose reader left): nobody saw
-// how the run went, so the picture does not take its name.
-TEST_F(GlueRun, DropsTheCanvasWhenTheConsoleRefusedItsText) {
+TEST_F(GlueRun, ALostConsoleFailsTheRunAndDropsThePicture) {
   files.bands["a.tga"] = bandImage(3, 4, 0, 4);
-  console.refusesText = true;
+  console.lost = true;
   EXPECT_EQ(run({"pic", "a.tga"}), kExitFailed);
-  EXPECT_TRUE(console.text.ends_with("\nERROR - Couldn't write to standard output\n"))
-      << console.text;
+  EXPECT_TRUE(console.text.ends_with("ERROR - Couldn't write the messages to standard output\n"));
   EXPECT_FALSE(canvas().finished);
   EXPECT_TRUE(canvas().dropped);
 }

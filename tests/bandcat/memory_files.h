@@ -142,9 +142,9 @@ class MemoryFileSystem : public FileSystem {
 class RecordingConsole : public Console {
  public:
   std::string text;
-  bool refusesText = false;  // as a closed standard output does
   void print(std::string_view printed) override { text += printed; }
-  bool flush() override { return !refusesText; }
+  bool flush() override { return !lost; }
+  bool lost = false;  // as a console whose reader has gone
 };
 
 }  // namespace bandcat::testing

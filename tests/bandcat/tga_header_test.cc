@@ -16,7 +16,7 @@ std::vector<std::byte> bytes(std::initializer_list<int> values) {
 // A 320 x 240 band from row 120: x-origin 7, 24 bits, top-to-bottom.
 const std::vector<std::byte> kBand120 = bytes({
     0, 0, 2,        // no image ID, no colour map, uncompressed true-colour
-    0, 0, 0, 0, 0,  // colour map specification
+    0, 0, 0, 0, 0,  // colour map: first entry, length, entry size
     7, 0,           // x-origin
     120, 0,         // y-origin: the start row
     64, 1,          // width 320
