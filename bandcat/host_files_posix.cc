@@ -209,10 +209,28 @@ class HostCanvasFile : public CanvasFile {
   bool finished_ = false;
 };
 
+// O_NONBLOCK was wanted for the open alone.
+bool blockingAgain(int fd) { return ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0; }
+
+// Band images are regular files. The open of a FIFO would wait for a writer (one planted in
+// the shared glue directory, forever), and a pipe or a device cannot be read twice as the
+// first band image is: neither is opened. O_NONBLOCK keeps the open itself from waiting.
+int openRegularForReading(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat status {};
+  const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  if (!regular || !blockingAgain(fd)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 class HostFileSystem : public FileSystem {
  public:
   std::unique_ptr<BandImage> openBand(const std::string& name) override {
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openRegularForReading(name);
     if (fd < 0) return nullptr;
     return std::make_unique<HostBandImage>(fd);
   }

@@ -26,6 +26,13 @@ bool isSymbolicLink(const std::string& path) {
   return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
+// A FIFO, a device or a socket: there, but not a file to write a batch file into.
+bool isSpecialFile(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
+         !S_ISDIR(status.st_mode) && !S_ISLNK(status.st_mode);
+}
+
 std::string directoryOf(const std::string& path) {
   const std::size_t lastSeparator = path.rfind(kHostSeparator);
   if (lastSeparator == std::string::npos) return ".";
@@ -80,6 +87,9 @@ FileStatus sortedPathErrno(int error, const std::string& path) {
   }
 }
 
+// O_NONBLOCK was wanted for the open alone.
+bool blockingAgain(int fd) { return ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0; }
+
 int openRetryingOnSignal(const std::string& path, int flags) {
   int descriptor = -1;
   do {
@@ -111,9 +121,23 @@ std::string hostPath(const std::optional<std::string>& driveRoot, std::string_vi
   return result;
 }
 
+// Only a regular file is a batch file. A FIFO planted under the name (anyone may plant one in
+// a shared directory) would make the open wait for a reader, forever; it and any other file
+// that is not a regular one are refused like a directory of that name. O_NONBLOCK keeps the
+// open from waiting (a FIFO without a reader gives ENXIO at once) and is cleared for writing.
 OpenedFile openExistingForWriting(const std::string& path) {
-  const int descriptor = openRetryingOnSignal(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (descriptor < 0) return {sortedPathErrno(errno, path), -1};
+  const int descriptor =
+      openRetryingOnSignal(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) {
+    if (errno == ENXIO && isSpecialFile(path)) return {FileStatus::AccessDenied, -1};
+    return {sortedPathErrno(errno, path), -1};
+  }
+  struct stat status {};
+  const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+  if (!regular || !blockingAgain(descriptor)) {
+    closeFile(descriptor);
+    return {FileStatus::AccessDenied, -1};
+  }
   return {FileStatus::Ok, descriptor};
 }
 
