@@ -212,15 +212,17 @@ class HostCanvasFile : public CanvasFile {
 // O_NONBLOCK was wanted for the open alone.
 bool blockingAgain(int fd) { return ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0; }
 
-// Band images are regular files. The open of a FIFO would wait for a writer (one planted in
-// the shared glue directory, forever), and a pipe or a device cannot be read twice as the
-// first band image is: neither is opened. O_NONBLOCK keeps the open itself from waiting.
-int openRegularForReading(const std::string& name) {
+// A band image is a file: the open of a FIFO would wait for a writer (one planted in the
+// shared glue directory, forever), and a pipe or a device cannot be read twice as the first
+// band image is, so neither is opened. O_NONBLOCK keeps the open itself from waiting. (A
+// directory opens, and its first read fails.)
+int openFileForReading(const std::string& name) {
   const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat status {};
-  const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-  if (!regular || !blockingAgain(fd)) {
+  const bool file = ::fstat(fd, &status) == 0 &&
+                    (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode));
+  if (!file || !blockingAgain(fd)) {
     ::close(fd);
     return -1;
   }
@@ -230,7 +232,7 @@ int openRegularForReading(const std::string& name) {
 class HostFileSystem : public FileSystem {
  public:
   std::unique_ptr<BandImage> openBand(const std::string& name) override {
-    const int fd = openRegularForReading(name);
+    const int fd = openFileForReading(name);
     if (fd < 0) return nullptr;
     return std::make_unique<HostBandImage>(fd);
   }
