@@ -4,8 +4,6 @@
 
 namespace bandcat {
 
-StandardOutput::~StandardOutput() { flush(); }
-
 void StandardOutput::print(std::string_view text) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) lost_ = true;
 }

@@ -17,7 +17,6 @@ class Console {
 // the progress text of each row costs no write of its own.
 class StandardOutput : public Console {
  public:
-  ~StandardOutput() override;
   void print(std::string_view text) override;
   bool flush() override;
 

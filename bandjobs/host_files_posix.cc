@@ -81,7 +81,7 @@ FileStatus sortedPathErrno(int error, const std::string& path) {
 }
 
 int openRetryingOnSignal(const std::string& path, int flags) {
-  int descriptor;
+  int descriptor = -1;
   do {
     descriptor = ::open(path.c_str(), flags, kOrdinaryFileMode);
   } while (descriptor < 0 && errno == EINTR);
@@ -125,7 +125,7 @@ FileStatus createEmptyFile(const std::string& path) {
 }
 
 FileStatus truncateToEmpty(HostFileHandle handle) {
-  int result;
+  int result = -1;
   do {
     result = ::ftruncate(static_cast<int>(handle), 0);
   } while (result < 0 && errno == EINTR);

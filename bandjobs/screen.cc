@@ -1,6 +1,7 @@
 #include "bandjobs/screen.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "bandjobs/call_site.h"
@@ -161,7 +162,7 @@ CursorShape Console::cursorShape() const { return cursorShape_; }
 
 std::string Console::rowText(int row) const {
   const GridRow& cells = gridRow(row);
-  return std::string(cells.begin(), cells.end());
+  return {cells.begin(), cells.end()};
 }
 
 // The fit rule, then the text character by character; a text without control codes that fits
@@ -297,7 +298,7 @@ void Console::drawKeyLabelRow() {
   if (!keyLabelLineOn_) return;
   for (int field = 0; field < kScreenColumns / kKeyLabelWidth; ++field) {
     const std::string number = std::to_string(field + 1);
-    std::copy(number.begin(), number.end(), labels.begin() + field * kKeyLabelWidth);
+    std::copy(number.begin(), number.end(), labels.begin() + static_cast<std::ptrdiff_t>(field) * kKeyLabelWidth);
   }
 }
 

@@ -64,6 +64,8 @@ class Console {
     ~RefreshBatch();
     RefreshBatch(const RefreshBatch&) = delete;
     RefreshBatch& operator=(const RefreshBatch&) = delete;
+    RefreshBatch(RefreshBatch&&) = delete;
+    RefreshBatch& operator=(RefreshBatch&&) = delete;
 
    private:
     Console& console_;
@@ -105,7 +107,7 @@ class Console {
 
   ConsoleOutput& output_;
   bool outputRedirected_;
-  std::array<GridRow, kScreenRows> grid_;
+  std::array<GridRow, kScreenRows> grid_{};
   int row_ = 1;
   int column_ = 1;
   bool keyLabelLineOn_ = false;

@@ -148,11 +148,11 @@ void putBytes(std::string_view bytes, const void* callSite) {
 BANDJOBS_OPERATION void openOutput(std::string_view fileName) {
   const void* callSite = BANDJOBS_CALL_SITE();
   if (outputFile1.open) fail(RunErrorCode::FileAlreadyOpen, callSite);
-  std::string hostPath = completedPath(fileName, callSite);
-  const HostFileHandle handle = openedOrCreated(hostPath, callSite);
+  std::string path = completedPath(fileName, callSite);
+  const HostFileHandle handle = openedOrCreated(path, callSite);
   outputFile1.open = true;
   outputFile1.handle = handle;
-  outputFile1.hostPath = std::move(hostPath);
+  outputFile1.hostPath = std::move(path);
   outputFile1.buffered = 0;
   outputFile1.truncationPending = true;
 }
