@@ -4,9 +4,6 @@
 
 namespace bandcat {
 
-// The run's outcome is decided by then; what the last flush finds changes nothing.
-StandardOutput::~StandardOutput() { (void)StandardOutput::flush(); }
-
 void StandardOutput::print(std::string_view text) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) lost_ = true;
 }

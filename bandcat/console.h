@@ -15,15 +15,8 @@ class Console {
 
 // Through the C stream's own buffer (per line on a terminal, per block otherwise), so that
 // the progress text of each row costs no write of its own.
-// One per run: the one stream and whether any of its text was lost.
-class StandardOutput final : public Console {
+class StandardOutput : public Console {
  public:
-  StandardOutput() = default;
-  StandardOutput(const StandardOutput&) = delete;
-  StandardOutput& operator=(const StandardOutput&) = delete;
-  StandardOutput(StandardOutput&&) = delete;
-  StandardOutput& operator=(StandardOutput&&) = delete;
-  ~StandardOutput() override;
   void print(std::string_view text) override;
   bool flush() override;
 

@@ -51,11 +51,11 @@ bool writeFully(int fd, const std::byte* from, std::size_t size) {
 class HostBandImage : public BandImage {
  public:
   explicit HostBandImage(int fd) : fd_(fd), buffer_(kStreamBufferSize) {}
+  ~HostBandImage() override { ::close(fd_); }
   HostBandImage(const HostBandImage&) = delete;
   HostBandImage& operator=(const HostBandImage&) = delete;
   HostBandImage(HostBandImage&&) = delete;
   HostBandImage& operator=(HostBandImage&&) = delete;
-  ~HostBandImage() override { ::close(fd_); }
 
   ReadOutcome read(std::span<std::byte> into) override {
     std::size_t done = takeBuffered(into);
@@ -104,11 +104,13 @@ std::string directoryOf(const std::string& path) {
 std::string signalledUnfinishedName;
 volatile std::sig_atomic_t unfinishedNameSet = 0;
 
-void removeUnfinishedPictureAndEnd(int signalNumber) {
-  // Nothing is left to do about a refusal while the process ends.
-  if (unfinishedNameSet != 0) (void)::unlink(signalledUnfinishedName.c_str());
-  (void)::signal(signalNumber, SIG_DFL);
-  (void)::raise(signalNumber);
+// The signal stays blocked while its handler runs, so the raise ends the process on return.
+extern "C" void removeUnfinishedPictureAndEnd(int signalNumber) {
+  if (unfinishedNameSet != 0) ::unlink(signalledUnfinishedName.c_str());
+  struct sigaction defaultAction {};
+  defaultAction.sa_handler = SIG_DFL;
+  ::sigaction(signalNumber, &defaultAction, nullptr);
+  static_cast<void>(::raise(signalNumber));  // a handler has no one to tell of a failure
 }
 
 void watchUnfinishedPicture(const std::string& name) {
@@ -129,16 +131,16 @@ class HostCanvasFile : public CanvasFile {
         buffer_(std::make_unique_for_overwrite<std::byte[]>(kStreamBufferSize)) {
     watchUnfinishedPicture(temporaryName_);
   }
-  HostCanvasFile(const HostCanvasFile&) = delete;
-  HostCanvasFile& operator=(const HostCanvasFile&) = delete;
-  HostCanvasFile(HostCanvasFile&&) = delete;
-  HostCanvasFile& operator=(HostCanvasFile&&) = delete;
 
   ~HostCanvasFile() override {
     if (fd_ >= 0) ::close(fd_);
     if (!finished_) ::unlink(temporaryName_.c_str());
     forgetUnfinishedPicture();
   }
+  HostCanvasFile(const HostCanvasFile&) = delete;
+  HostCanvasFile& operator=(const HostCanvasFile&) = delete;
+  HostCanvasFile(HostCanvasFile&&) = delete;
+  HostCanvasFile& operator=(HostCanvasFile&&) = delete;
 
   ReserveOutcome reserveZeroed(std::int64_t length) override {
     if (!flush()) return ReserveOutcome::failed;
@@ -210,7 +212,9 @@ class HostCanvasFile : public CanvasFile {
 };
 
 // O_NONBLOCK was wanted for the open alone.
-bool blockingAgain(int fd) { return ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0; }
+bool blockingAgain(int fd) {
+  return ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
+}
 
 // A band image is a file: the open of a FIFO would wait for a writer (one planted in the
 // shared glue directory, forever), and a pipe or a device cannot be read twice as the first
@@ -260,21 +264,23 @@ std::unique_ptr<FileSystem> hostFileSystem() { return std::make_unique<HostFileS
 void reserveClosedStandardStreams() {
   // /dev/null the other way round: the place is taken, and the stream still fails as closed.
   for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);  // takes the lowest: fd
-    }
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor: fd itself. Without /dev/null there is nothing to reserve.
+    if (::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) < 0) return;
   }
 }
 
 void handleSignals() {
-  // Setting a disposition fails only for an invalid signal number.
-  (void)::signal(SIGPIPE, SIG_IGN);
-  (void)::signal(SIGXFSZ, SIG_IGN);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  for (const int endsWrites : {SIGPIPE, SIGXFSZ}) ::sigaction(endsWrites, &ignore, nullptr);
+  struct sigaction cleanUp {};
+  cleanUp.sa_handler = removeUnfinishedPictureAndEnd;
   for (const int terminating : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction previous {};
+    ::sigaction(terminating, &cleanUp, &previous);
     // A signal ignored from the start (nohup, a background job) stays ignored.
-    if (::signal(terminating, removeUnfinishedPictureAndEnd) == SIG_IGN) {
-      (void)::signal(terminating, SIG_IGN);
-    }
+    if (previous.sa_handler == SIG_IGN) ::sigaction(terminating, &previous, nullptr);
   }
 }
 

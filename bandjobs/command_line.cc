@@ -1,5 +1,6 @@
 #include "bandjobs/command_line.h"
 
+#include <algorithm>
 #include <array>
 
 #include "bandjobs/text_functions.h"
@@ -84,8 +85,7 @@ std::string commandTail(int argc, const char* const* argv) {
     if (i > 1) tail += kBlank;
     tail += argv[i];
   }
-  const auto carriageReturn = tail.find(kCarriageReturn);
-  if (carriageReturn != std::string::npos) tail.resize(carriageReturn);
+  tail.resize(std::min(tail.size(), tail.find(kCarriageReturn)));
   const auto first = tail.find_first_not_of(kBlank);
   return raiseAscii(first == std::string::npos ? std::string() : tail.substr(first));
 }

@@ -88,7 +88,9 @@ FileStatus sortedPathErrno(int error, const std::string& path) {
 }
 
 // O_NONBLOCK was wanted for the open alone.
-bool blockingAgain(int fd) { return ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0; }
+bool blockingAgain(int fd) {
+  return ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
+}
 
 int openRetryingOnSignal(const std::string& path, int flags) {
   int descriptor = -1;

@@ -1,7 +1,7 @@
 #include "bandjobs/run_end.h"
 
-#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "bandjobs/program_address.h"
@@ -70,12 +70,19 @@ bool beginReport(int exitStatus) {
   return true;
 }
 
+std::string hexDigits(unsigned value, int count) {
+  constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+  std::string digits(static_cast<std::size_t>(count), '0');
+  for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit, value >>= 4) {
+    *digit = kHexDigits[value & 0xFu];
+  }
+  return digits;
+}
+
+// The offset's high and low 16 bits, as DOS wrote a segment and an offset.
 std::string addressText(unsigned long programOffset) {
   const auto offset = static_cast<unsigned>(programOffset & 0xFFFFFFFFul);
-  char text[16];
-  // Two groups of at most four digits always fit.
-  (void)std::snprintf(text, sizeof text, "%04X:%04X", offset >> 16, offset & 0xFFFFu);
-  return text;
+  return hexDigits(offset >> 16, 4) + ":" + hexDigits(offset & 0xFFFFu, 4);
 }
 
 }  // namespace

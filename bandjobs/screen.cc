@@ -44,7 +44,7 @@ int columnsLeft(int column) { return std::max(0, kScreenColumns - column + 1); }
 }  // namespace
 
 Console::Console(ConsoleOutput& output, bool outputRedirected)
-    : output_(output), outputRedirected_(outputRedirected), grid_{} {
+    : output_(output), outputRedirected_(outputRedirected) {
   for (GridRow& row : grid_) row.fill(kBlank);
 }
 
@@ -298,8 +298,7 @@ void Console::drawKeyLabelRow() {
   if (!keyLabelLineOn_) return;
   for (int field = 0; field < kScreenColumns / kKeyLabelWidth; ++field) {
     const std::string number = std::to_string(field + 1);
-    const std::ptrdiff_t start = std::ptrdiff_t{field} * kKeyLabelWidth;
-    std::copy(number.begin(), number.end(), labels.begin() + start);
+    std::copy(number.begin(), number.end(), labels.begin() + static_cast<std::ptrdiff_t>(field) * kKeyLabelWidth);
   }
 }
 

@@ -107,7 +107,7 @@ class Console {
 
   ConsoleOutput& output_;
   bool outputRedirected_;
-  std::array<GridRow, kScreenRows> grid_;
+  std::array<GridRow, kScreenRows> grid_{};
   int row_ = 1;
   int column_ = 1;
   bool keyLabelLineOn_ = false;

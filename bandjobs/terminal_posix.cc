@@ -57,12 +57,13 @@ void restoreSettingsAndDisplay() {
   if (state.rawModeSet) ::tcsetattr(STDIN_FILENO, TCSANOW, &state.savedSettings);
 }
 
-// The signal is blocked while its handler runs, so the raised one ends the process as the
-// handler returns, with the default action: nothing after it needs errno.
+// The signal stays blocked while its handler runs, so the raise ends the process on return.
 extern "C" void restoreAndReraise(int signalNumber) {
   restoreSettingsAndDisplay();
-  (void)::signal(signalNumber, SIG_DFL);
-  (void)::raise(signalNumber);
+  struct sigaction defaultAction {};
+  defaultAction.sa_handler = SIG_DFL;
+  ::sigaction(signalNumber, &defaultAction, nullptr);
+  static_cast<void>(::raise(signalNumber));  // a handler has no one to tell of a failure
 }
 
 // Keys arrive one by one, unechoed, Ctrl-C, Ctrl-S, Ctrl-Q and Ctrl-V as bytes, Enter as 13.

@@ -6,11 +6,12 @@ namespace {
 constexpr char kBlank = ' ';
 }
 
-std::string TrimSpaces(const std::string& text) {
+std::string TrimSpaces(std::string text) {
   const auto first = text.find_first_not_of(kBlank);
   if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(kBlank);
-  return text.substr(first, last - first + 1);
+  text.erase(text.find_last_not_of(kBlank) + 1);
+  text.erase(0, first);
+  return text;
 }
 
 std::string LowerAscii(std::string text) {

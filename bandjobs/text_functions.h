@@ -6,7 +6,7 @@
 
 namespace bandjobs {
 
-std::string TrimSpaces(const std::string& text);
+std::string TrimSpaces(std::string text);
 std::string LowerAscii(std::string text);
 std::string IntText(int16_t value);
 
