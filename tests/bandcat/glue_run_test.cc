@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "memory_files.h"
 
 namespace bandcat {
@@ -69,9 +71,11 @@ struct FirstBandCase {
   std::string message;
 };
 
+// The field's 16-bit two's-complement pattern, low byte first.
 Bytes withField(Bytes image, std::size_t offset, int value) {
-  image[offset] = static_cast<std::byte>(value & 0xFF);
-  image[offset + 1] = static_cast<std::byte>((value >> 8) & 0xFF);
+  const auto pattern = static_cast<std::uint16_t>(value);
+  image[offset] = static_cast<std::byte>(pattern & 0xFFu);
+  image[offset + 1] = static_cast<std::byte>(pattern >> 8);
   return image;
 }
 
@@ -141,7 +145,8 @@ TEST_F(GlueRun, DropsTheCanvasOnEveryLateFailure) {
     const std::string resolution =
         c.resolutionShown ? "Image  X  resolution = 3\nImage  Y  resolution = 4\n\n" : "";
     EXPECT_EQ(run({"pic", "a.tga", "b.tga"}), kExitFailed) << c.what;
-    EXPECT_EQ(console.text, kBanner + kCreating + resolution + c.tail) << c.what;
+    const std::string expected = kBanner + kCreating;
+    EXPECT_EQ(console.text, expected + resolution + c.tail) << c.what;
     EXPECT_FALSE(canvas().finished) << c.what;
     EXPECT_TRUE(canvas().dropped) << c.what;
   }

@@ -59,6 +59,10 @@ class MemoryCanvas : public CanvasFile {
  public:
   explicit MemoryCanvas(CanvasState& state) : state_(state) {}
   ~MemoryCanvas() override { state_.dropped = !state_.finished; }
+  MemoryCanvas(const MemoryCanvas&) = delete;
+  MemoryCanvas& operator=(const MemoryCanvas&) = delete;
+  MemoryCanvas(MemoryCanvas&&) = delete;
+  MemoryCanvas& operator=(MemoryCanvas&&) = delete;
 
   ReserveOutcome reserveZeroed(std::int64_t length) override {
     if (state_.reserve == ReserveOutcome::reserved) {
@@ -102,7 +106,8 @@ class MemoryBand : public BandImage {
     std::size_t end = std::min(bytes_.size(), position_ + into.size());
     const bool failing = readErrorAt_ && *readErrorAt_ < end;
     if (failing) end = *readErrorAt_;
-    std::copy(bytes_.begin() + position_, bytes_.begin() + end, into.begin());
+    std::copy(bytes_.begin() + static_cast<std::ptrdiff_t>(position_),
+              bytes_.begin() + static_cast<std::ptrdiff_t>(end), into.begin());
     const std::size_t count = end - position_;
     position_ = end;
     return {count, failing};

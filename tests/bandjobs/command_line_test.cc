@@ -22,7 +22,7 @@ std::string padded(std::string text) {
   return text;
 }
 
-EnvironmentLookup environmentOf(std::map<std::string, std::string> variables) {
+EnvironmentLookup environmentOf(const std::map<std::string, std::string>& variables) {
   return [variables](const char* name) {
     const auto found = variables.find(name);
     return found == variables.end() ? std::string() : found->second;

@@ -42,9 +42,10 @@ class VirtualTerminal {
   size_t sequence(const std::string& bytes, size_t i) {
     EXPECT_EQ(bytes.at(i + 1), '[');
     size_t end = i + 2;
-    while (end < bytes.size() && !std::isalpha(static_cast<unsigned char>(bytes[end]))) ++end;
+    while (end < bytes.size() && std::isalpha(static_cast<unsigned char>(bytes[end])) == 0) ++end;
     const std::string params = bytes.substr(i + 2, end - i - 2);
-    const char final = bytes.at(end);
+    EXPECT_LT(end, bytes.size()) << "a sequence without its final letter";
+    const char final = end < bytes.size() ? bytes[end] : '\0';
     if (final == 'H') {
       const auto semicolon = params.find(';');
       row = params.empty() ? 1 : std::stoi(params.substr(0, semicolon));
@@ -76,7 +77,7 @@ class VirtualTerminal {
     return i + length;
   }
 
-  std::array<std::array<char32_t, kScreenColumns>, kScreenRows> cells_;
+  std::array<std::array<char32_t, kScreenColumns>, kScreenRows> cells_{};
 };
 
 // The display without a terminal behind it; the test sends its frames to a virtual one.
@@ -87,7 +88,7 @@ struct Mirror {
 
   void draw() { terminal.feed(display.frame(console)); }
 
-  void expectSameScreen() {
+  void expectSameScreen() const {
     for (int row = 1; row <= kScreenRows; ++row) {
       for (int column = 1; column <= kScreenColumns; ++column) {
         ASSERT_EQ(terminal.cell(row, column), cp437CodePoint(console.cellAt(row, column)))

@@ -17,10 +17,13 @@ namespace bandjobs::testing {
 constexpr Key kPause = -1;
 
 // One piece of a key sequence: the keys of a typed text, or a single key.
+// Not explicit on purpose: keySequence({"123", kHome, "9"}) mixes texts and keys.
 struct KeyPiece {
+  // cppcheck-suppress noExplicitConstructor
   KeyPiece(const char* text) {
     for (unsigned char c : std::string_view(text)) keys.push_back(c);
   }
+  // cppcheck-suppress noExplicitConstructor
   KeyPiece(Key key) : keys{key} {}
   std::vector<Key> keys;
 };
@@ -35,7 +38,7 @@ inline std::vector<Key> keySequence(std::initializer_list<KeyPiece> pieces) {
 
 class ScriptedKeys : public KeySource {
  public:
-  explicit ScriptedKeys(std::vector<Key> keys, bool fromConsole = true)
+  explicit ScriptedKeys(const std::vector<Key>& keys, bool fromConsole = true)
       : keys_(keys.begin(), keys.end()), fromConsole_(fromConsole) {}
 
   // Called whenever the entry waits for a key (to look at the screen at that moment).
