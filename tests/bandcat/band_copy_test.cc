@@ -32,7 +32,7 @@ class CopyBand : public ::testing::Test {
   static constexpr int kHeight = 12;
   const std::string kOutput = "pic.TGA";
 
-  CopyBand() { state().content.assign(kHeaderSize + std::size_t{kWidth} * kHeight * kBytesPerPixel, {}); }
+  CopyBand() { state().content.assign(kHeaderSize + kWidth * kHeight * kBytesPerPixel, {}); }
 
   testing::CanvasState& state() { return files.canvases[kOutput]; }
 
@@ -46,8 +46,7 @@ class CopyBand : public ::testing::Test {
   void expectRow(int row, int pixels) {
     for (int column = 0; column < kWidth; ++column) {
       for (int channel = 0; channel < kBytesPerPixel; ++channel) {
-        const std::size_t at =
-            kHeaderSize + static_cast<std::size_t>((row * kWidth + column) * kBytesPerPixel + channel);
+        const std::size_t at = kHeaderSize + ((row * kWidth + column) * kBytesPerPixel) + channel;
         const std::byte expected = column < pixels ? pixelByte(row, column, channel) : std::byte{0};
         ASSERT_EQ(state().content[at], expected) << "row " << row << " column " << column;
       }
@@ -59,14 +58,14 @@ class CopyBand : public ::testing::Test {
 
   testing::MemoryFileSystem files;
   testing::RecordingConsole console;
-  Bytes rowBuffer = Bytes(std::size_t{kWidth} * kBytesPerPixel);
+  Bytes rowBuffer = Bytes(kWidth * kBytesPerPixel);
 };
 
 std::string progress(int from, int to) {
   std::string text;
   for (int row = from; row <= to; ++row) {
     char digits[16];
-    (void)std::snprintf(digits, sizeof digits, "%3d", row);
+    std::snprintf(digits, sizeof digits, "%3d", row);
     text += std::string("\b\b\b") + digits;
   }
   return text;
@@ -157,7 +156,7 @@ TEST_F(CopyBand, ReportsAMissingBand) {
 
 TEST_F(CopyBand, ReportsAReadErrorApartFromTheEnd) {
   files.bands["b.tga"] = bandImage(kWidth, kHeight, 0, 6);
-  files.readErrorAt["b.tga"] = kHeaderSize + std::size_t{2} * kWidth * kBytesPerPixel + 5;
+  files.readErrorAt["b.tga"] = kHeaderSize + 2 * kWidth * kBytesPerPixel + 5;
   EXPECT_EQ(copy("b.tga"), "ERROR - Couldn't read file b.tga\n");
 }
 
@@ -188,7 +187,7 @@ class BlackCanvas : public ::testing::Test {
   }
   testing::CanvasState state;
   const std::string output = "pic.TGA";
-  Bytes rowBuffer = Bytes(std::size_t{4} * kBytesPerPixel);
+  Bytes rowBuffer = Bytes(4 * kBytesPerPixel);
 };
 
 TEST_F(BlackCanvas, ReservesZeroedSpaceWithoutWriting) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "memory_files.h"
 
 namespace bandcat {
@@ -69,9 +71,10 @@ struct FirstBandCase {
   std::string message;
 };
 
+// The field's 16-bit two's-complement pattern, low byte first.
 Bytes withField(Bytes image, std::size_t offset, int value) {
-  const auto pattern = static_cast<std::uint16_t>(value);  // two's complement, as the file holds it
-  image[offset] = static_cast<std::byte>(pattern & 0xFF);
+  const auto pattern = static_cast<std::uint16_t>(value);
+  image[offset] = static_cast<std::byte>(pattern & 0xFFu);
   image[offset + 1] = static_cast<std::byte>(pattern >> 8);
   return image;
 }
@@ -142,8 +145,8 @@ TEST_F(GlueRun, DropsTheCanvasOnEveryLateFailure) {
     const std::string resolution =
         c.resolutionShown ? "Image  X  resolution = 3\nImage  Y  resolution = 4\n\n" : "";
     EXPECT_EQ(run({"pic", "a.tga", "b.tga"}), kExitFailed) << c.what;
-    EXPECT_EQ(console.text, std::string(kBanner).append(kCreating).append(resolution).append(c.tail))
-        << c.what;
+    const std::string expected = kBanner + kCreating;
+    EXPECT_EQ(console.text, expected + resolution + c.tail) << c.what;
     EXPECT_FALSE(canvas().finished) << c.what;
     EXPECT_TRUE(canvas().dropped) << c.what;
   }

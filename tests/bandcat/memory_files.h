@@ -58,11 +58,11 @@ struct CanvasState {
 class MemoryCanvas : public CanvasFile {
  public:
   explicit MemoryCanvas(CanvasState& state) : state_(state) {}
+  ~MemoryCanvas() override { state_.dropped = !state_.finished; }
   MemoryCanvas(const MemoryCanvas&) = delete;
   MemoryCanvas& operator=(const MemoryCanvas&) = delete;
   MemoryCanvas(MemoryCanvas&&) = delete;
   MemoryCanvas& operator=(MemoryCanvas&&) = delete;
-  ~MemoryCanvas() override { state_.dropped = !state_.finished; }
 
   ReserveOutcome reserveZeroed(std::int64_t length) override {
     if (state_.reserve == ReserveOutcome::reserved) {

@@ -12,8 +12,8 @@ namespace {
 using Rows = std::vector<std::pair<int, int>>;  // start row, end row of parts 1, 2, ...
 
 struct PlanCase {
-  int16_t height;
-  int16_t partCount;
+  int height;
+  int partCount;
   int bandHeight;
   Rows bands;
 };

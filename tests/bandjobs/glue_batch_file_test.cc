@@ -12,6 +12,7 @@
 namespace bandjobs {
 namespace {
 
+using test_support::fileBytes;
 using test_support::chessJob;
 using test_support::dosLines;
 using test_support::kFirstWritingRow;
@@ -23,7 +24,7 @@ class GlueBatchFile : public testing::Test {
 
 TEST_F(GlueBatchFile, WaitsForEveryPartGluesAndGoesBackUpFromTheGlueDirectory) {
   writeGlueBatchFile(chessJob(640, 480, 3, "c:\\glue\\"), job_.console());
-  EXPECT_EQ(job_.file(job_.driveC() / "glue" / "glue.bat"),
+  EXPECT_EQ(fileBytes(job_.driveC() / "glue" / "glue.bat"),
             dosLines({"@echo off", ":WAIT", "echo Waiting for all parts to finish...",
                       "if not exist tga1done.flg goto WAIT", "if not exist tga2done.flg goto WAIT",
                       "if not exist tga3done.flg goto WAIT",
@@ -35,7 +36,7 @@ TEST_F(GlueBatchFile, WaitsForEveryPartGluesAndGoesBackUpFromTheGlueDirectory) {
 
 TEST_F(GlueBatchFile, WithoutAGlueDirectoryLiesHereAndStaysHere) {
   writeGlueBatchFile(chessJob(320, 200, 1), job_.console());
-  EXPECT_EQ(job_.file("glue.bat"),
+  EXPECT_EQ(fileBytes("glue.bat"),
             dosLines({"@echo off", ":WAIT", "echo Waiting for all parts to finish...",
                       "if not exist tga1done.flg goto WAIT",
                       "if exist bandcat.exe bandcat chess part1.tga",
@@ -46,7 +47,7 @@ TEST_F(GlueBatchFile, WithoutAGlueDirectoryLiesHereAndStaysHere) {
 
 TEST_F(GlueBatchFile, NinePartsStayOnOneConcatenatorLine) {
   writeGlueBatchFile(chessJob(640, 480, 9), job_.console());
-  const std::string text = job_.file("glue.bat");
+  const std::string text = fileBytes("glue.bat");
   for (int part = 1; part <= 9; ++part) {
     EXPECT_NE(text.find("\r\nif not exist tga" + std::to_string(part) + "done.flg goto WAIT\r\n"),
               std::string::npos);
@@ -58,7 +59,7 @@ TEST_F(GlueBatchFile, NinePartsStayOnOneConcatenatorLine) {
 
 TEST_F(GlueBatchFile, ANegativePartCountWaitsForNothingAndNamesNoBandImage) {
   writeGlueBatchFile(chessJob(320, 200, -3), job_.console());
-  EXPECT_EQ(job_.file("glue.bat"),
+  EXPECT_EQ(fileBytes("glue.bat"),
             dosLines({"@echo off", ":WAIT", "echo Waiting for all parts to finish...",
                       "if exist bandcat.exe bandcat chess",
                       "if exist process.bat call process.bat chess", "del tga?done.flg", "beep",
@@ -71,7 +72,7 @@ TEST_F(GlueBatchFile, HasNinePlusPartCountLinesWithAGlueDirectoryAndOneFewerWith
       SCOPED_TRACE(testing::Message() << parts << " parts, glue directory " << glueDir);
       writeGlueBatchFile(chessJob(320, 200, parts, glueDir), job_.console());
       const std::string text =
-          job_.file(glueDir.empty() ? std::filesystem::path("glue.bat")
+          fileBytes(glueDir.empty() ? std::filesystem::path("glue.bat")
                                     : job_.driveC() / "glue" / "glue.bat");
       const long waitLines = std::max<int16_t>(parts, 0);
       EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 8 + waitLines + !glueDir.empty());
@@ -84,7 +85,7 @@ TEST_F(GlueBatchFile, ClosesTheLastPartBatchFileFirstAndLeavesNothingOpen) {
   const JobSettings settings = chessJob(320, 200, 2);
   writePartBatchFiles(settings, job_.console());
   writeGlueBatchFile(settings, job_.console());
-  EXPECT_EQ(job_.file("part2.bat"),
+  EXPECT_EQ(fileBytes("part2.bat"),
             dosLines({"rem part2.bat",
                       "POVRAY -p -a -v +d -w320 -h200 -ichess.pov -opart2.tga -s100 -e200",
                       "echo Done. > TGA2DONE.FLG", "call glue.bat"}));
@@ -120,7 +121,7 @@ TEST_F(GlueBatchFile, AnEmptySceneBaseNameNeverMakesABandImageThePicture) {
   settings.sceneName = "..\\scenes\\chess.pov";
   settings.sceneBaseName = "";
   writeGlueBatchFile(settings, job_.console());
-  const std::string text = job_.file("glue.bat");
+  const std::string text = fileBytes("glue.bat");
   EXPECT_NE(text.find("\r\nif exist bandcat.exe bandcat chess part1.tga part2.tga\r\n"),
             std::string::npos);
   EXPECT_NE(text.find("\r\nif exist process.bat call process.bat chess\r\n"), std::string::npos);

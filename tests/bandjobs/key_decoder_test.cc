@@ -34,7 +34,7 @@ std::string printable(const std::string& bytes) {
       text.push_back(static_cast<char>(c));
     } else {
       char hex[8];
-      (void)std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
       text += hex;
     }
   }

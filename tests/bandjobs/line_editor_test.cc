@@ -196,14 +196,12 @@ TEST(LineEditor, TypedAheadCharactersReachTheDisplayOncePerBatch) {
   FrameCounter output;
   Console console(output, false);
   console.placeCursor(kEntryRow, kTypingColumn);
-  const int framesBefore = output.framesDrawn;
+  output.framesDrawn = 0;
   ScriptedKeys keys(keySequence({"abcdefghijklmnopqrst", kEnter}));
   LineEditor editor(console, keys, true);
   editor.readLine();
   EXPECT_EQ(editor.line().text, "abcdefghijklmnopqrst");
-  // The run changed framesDrawn through the editor's reference, which cppcheck does not follow.
-  // cppcheck-suppress duplicateExpression
-  EXPECT_EQ(output.framesDrawn - framesBefore, 2);  // 16 characters, then the other 4
+  EXPECT_EQ(output.framesDrawn, 2);  // 16 characters, then the other 4
 }
 
 TEST(LineEditor, CursorShowsTheModeWhileWaitingAndIsHiddenAfter) {

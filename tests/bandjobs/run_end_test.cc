@@ -19,7 +19,7 @@ constexpr const char* kAddress = "[0-9A-F]{4}:[0-9A-F]{4}";
 
 // Everything the ends write, and the end actions, go to standard error, where a death test
 // sees them in order.
-void say(std::string_view text) { (void)std::fwrite(text.data(), 1, text.size(), stderr); }
+void say(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 
 void recordTheEnds(StandardStreams streams) {
   setStandardStreams(streams);
@@ -167,10 +167,8 @@ BANDJOBS_OPERATION const void* returnAddress() { return BANDJOBS_CALL_SITE(); }
 
 std::string sourceLineOf(unsigned long offset) {
   char command[128];
-  (void)std::snprintf(command, sizeof command, "addr2line -e /proc/%d/exe 0x%lx", ::getpid(),
-                      offset);
-  // The test asks the tool that a user would ask; the command holds only numbers.
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command, "r"), pclose);  // NOLINT(cert-env33-c)
+  std::snprintf(command, sizeof command, "addr2line -e /proc/%d/exe 0x%lx", ::getpid(), offset);
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command, "r"), pclose);
   std::array<char, 512> line{};
   if (pipe == nullptr || std::fgets(line.data(), line.size(), pipe.get()) == nullptr) return {};
   return line.data();

@@ -285,7 +285,7 @@ TEST(Screen, EveryOperationBringsTheDisplayUpToDateOnce) {
 void reportOnStandardError() {
   setReportChannel(ReportChannel{
       .writeStandardOutput = [](std::string_view bytes) {
-        (void)std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+        std::fwrite(bytes.data(), 1, bytes.size(), stderr);
       },
       .waitForKeyPress = [] {},
   });

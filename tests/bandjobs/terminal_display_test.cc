@@ -43,12 +43,9 @@ class VirtualTerminal {
     EXPECT_EQ(bytes.at(i + 1), '[');
     size_t end = i + 2;
     while (end < bytes.size() && std::isalpha(static_cast<unsigned char>(bytes[end])) == 0) ++end;
-    if (end == bytes.size()) {
-      ADD_FAILURE() << "a sequence without its final letter";
-      return end;
-    }
     const std::string params = bytes.substr(i + 2, end - i - 2);
-    const char final = bytes[end];
+    EXPECT_LT(end, bytes.size()) << "a sequence without its final letter";
+    const char final = end < bytes.size() ? bytes[end] : '\0';
     if (final == 'H') {
       const auto semicolon = params.find(';');
       row = params.empty() ? 1 : std::stoi(params.substr(0, semicolon));
@@ -169,10 +166,7 @@ TEST(TerminalDisplay, TerminalShowsExactlyTheGridAfterAnyOperations) {
       case 0: m.console.putChar(static_cast<unsigned char>(random() % 256)); break;
       case 1: m.console.printText(std::string(random() % 120, static_cast<char>('a' + random() % 26))); break;
       case 2: m.console.printLine("line " + std::to_string(step)); break;
-      case 3:
-        m.console.placeCursor(1 + static_cast<int>(random() % kScreenRows),
-                              1 + static_cast<int>(random() % kScreenColumns));
-        break;
+      case 3: m.console.placeCursor(1 + random() % kScreenRows, 1 + random() % kScreenColumns); break;
       case 4: m.console.setKeyLabelLine(random() % 2 == 0); break;
       case 5: m.console.showCursor(static_cast<CursorShape>(random() % 3)); break;
     }

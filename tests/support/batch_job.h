@@ -54,17 +54,14 @@ class BatchJob {
     console_.clearScreen();
     console_.moveCursor(kFirstWritingRow, 1);
   }
+  ~BatchJob() { unsetenv("DOS_DRIVE_C"); }
   BatchJob(const BatchJob&) = delete;
   BatchJob& operator=(const BatchJob&) = delete;
   BatchJob(BatchJob&&) = delete;
   BatchJob& operator=(BatchJob&&) = delete;
-  ~BatchJob() { unsetenv("DOS_DRIVE_C"); }
 
   bandjobs::Console& console() { return console_; }
   std::filesystem::path driveC() const { return scratch_.path() / "c"; }
-  std::string file(const std::filesystem::path& path) const {
-    return fileBytes(scratch_.path() / path);
-  }
   // The screen row without its trailing blanks.
   std::string screenRow(int row) const {
     std::string text = console_.rowText(row);

@@ -17,7 +17,7 @@ namespace bandjobs::testing {
 constexpr Key kPause = -1;
 
 // One piece of a key sequence: the keys of a typed text, or a single key.
-// Implicit on purpose, so that a sequence reads as a brace list of texts and keys.
+// Not explicit on purpose: keySequence({"123", kHome, "9"}) mixes texts and keys.
 struct KeyPiece {
   // cppcheck-suppress noExplicitConstructor
   KeyPiece(const char* text) {
