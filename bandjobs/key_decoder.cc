@@ -14,6 +14,7 @@
 // Shift with a cursor key is the key itself; Alt over Ctrl over Shift, as on a PC keyboard.
 #include "bandjobs/key_decoder.h"
 
+#include <cstddef>
 #include <iterator>
 #include <vector>
 
@@ -30,6 +31,9 @@ constexpr unsigned char kLastFinalByte = 0x7E;
 // An intermediate byte by the standard, but rxvt ends Shift keys with it: taken as final, so
 // that the sequence cannot swallow the key typed after it.
 constexpr unsigned char kRxvtShiftFinal = '$';
+// Longer than the parameters of any known sequence: a longer one is unknown whatever follows,
+// so its further bytes need not be kept (endless input then costs no memory).
+constexpr std::size_t kMaxParameterBytes = 16;
 
 // The modifier parameter of xterm's sequences is 1 plus these bits.
 constexpr int kShiftBit = 1;
@@ -256,7 +260,7 @@ void KeyDecoder::feedSequence(unsigned char byte) {
     }
     finishSequence(byte);
     state_ = State::Ground;
-  } else {
+  } else if (parameters_.size() < kMaxParameterBytes) {
     parameters_.push_back(static_cast<char>(byte));
   }
 }

@@ -134,6 +134,15 @@ TEST(KeyDecoder, TakesRedirectedBytesAsKeys) {
   }
 }
 
+TEST(KeyDecoder, IgnoresAnEndlessUnknownSequenceWhole) {
+  std::string sequence = "\x1b[";
+  for (int i = 0; i < 100000; ++i) sequence += "1;";
+  EXPECT_EQ(decode(KeyOrigin::Terminal, sequence + "Ax"), std::vector<Key>{'x'});
+  // Cut short, its first parameters could look like a known key's: they must not.
+  EXPECT_EQ(decode(KeyOrigin::Terminal, "\x1b[1;5" + std::string(40, '0') + "Ax"),
+            std::vector<Key>{'x'});
+}
+
 TEST(KeyDecoder, ResetForgetsAPartSequenceAndUntakenKeys) {
   KeyDecoder decoder(KeyOrigin::Terminal);
   decoder.feed('1');
