@@ -41,6 +41,14 @@ void moveTo(std::string& out, int row, int column) {
   out += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
 }
 
+RunErrorCode lostOutputError(terminal::OutputStatus status) {
+  switch (status) {
+    case terminal::OutputStatus::Closed: return RunErrorCode::BadFileNameOrNumber;
+    case terminal::OutputStatus::Full: return RunErrorCode::DiskFull;
+    default: return RunErrorCode::DeviceIoError;
+  }
+}
+
 std::string_view shapeSequence(CursorShape shape) {
   return shape == CursorShape::Underline ? kUnderlineShape : kBlockShape;
 }
@@ -62,15 +70,9 @@ void TerminalDisplay::bell() {
 // Screen text that cannot reach a redirected standard output (closed, a full disk, a pipe
 // whose reader has gone) ends the run: a script must not take the run for a success.
 BANDJOBS_OPERATION void TerminalDisplay::writeStandardOutput(std::string_view bytes) {
-  switch (terminal::writeStandardOutput(bytes)) {
-    case terminal::OutputStatus::Written:
-      return;
-    case terminal::OutputStatus::Closed:
-      failRun({RunErrorCode::BadFileNameOrNumber}, BANDJOBS_CALL_SITE());
-    case terminal::OutputStatus::Full:
-      failRun({RunErrorCode::DiskFull}, BANDJOBS_CALL_SITE());
-    case terminal::OutputStatus::Failed:
-      failRun({RunErrorCode::DeviceIoError}, BANDJOBS_CALL_SITE());
+  const terminal::OutputStatus status = terminal::writeStandardOutput(bytes);
+  if (status != terminal::OutputStatus::Written) {
+    failRun({lostOutputError(status)}, BANDJOBS_CALL_SITE());
   }
 }
 
