@@ -1,6 +1,6 @@
 #include "bandjobs/glue_batch_file.h"
 
-#include "bandjobs/host_files.h"
+#include "common/dos_names.h"
 #include "bandjobs/text_output.h"
 
 namespace bandjobs {
@@ -32,7 +32,7 @@ void writeConcatenatorLine(const std::string& picture, int16_t partCount) {
 
 std::string pictureName(const JobSettings& settings) {
   if (!settings.sceneBaseName.empty()) return settings.sceneBaseName;
-  const std::size_t lastSeparator = settings.sceneName.find_last_of(kDirectorySeparators);
+  const std::size_t lastSeparator = settings.sceneName.find_last_of(bandfarm::kDirectorySeparators);
   const std::string ownName = lastSeparator == std::string::npos
                                   ? settings.sceneName
                                   : settings.sceneName.substr(lastSeparator + 1);

@@ -1,10 +1,9 @@
-// The host file system under BANDJOBS's text files: DOS drives, host paths and the few file
-// operations that output file 1 needs. Every refusal comes back as a FileStatus, sorted from
+// The host file system under BANDJOBS's text files: the few file operations that output file
+// 1 needs (DOS names become host paths in common/dos_names.h). Every refusal comes back as a FileStatus, sorted from
 // the platform's reason right after the call; the caller decides what it means for the run.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,21 +31,6 @@ struct OpenedFile {
   FileStatus status = FileStatus::Other;
   HostFileHandle handle = -1;
 };
-
-// Both "\" and "/" separate directories in a DOS name.
-constexpr std::string_view kDirectorySeparators = "\\/";
-constexpr bool isDirectorySeparator(char character) {
-  return kDirectorySeparators.find(character) != std::string_view::npos;
-}
-
-// The host directory that stands for DOS drive `driveLetter` (either case): its root and its
-// current directory. Nothing when the drive does not exist.
-std::optional<std::string> dosDriveRoot(char driveLetter);
-
-// The host path of a DOS path without its drive: below driveRoot when a drive was named (a
-// path that does not begin at the root starts at the drive's current directory, its root),
-// else as it stands; each separator becomes the host's own.
-std::string hostPath(const std::optional<std::string>& driveRoot, std::string_view path);
 
 // Opens an existing file for writing only, without creating it and without following a
 // symbolic link; its content stays until it is cut.

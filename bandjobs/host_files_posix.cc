@@ -1,18 +1,15 @@
-// The host file system on POSIX: DOS drive X is the directory named by DOS_DRIVE_X.
+// The host file system on POSIX.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
-#include <cstdlib>
 
 #include "bandjobs/host_files.h"
 
 namespace bandjobs {
 namespace {
 
-constexpr std::string_view kDriveVariablePrefix = "DOS_DRIVE_";
 constexpr char kHostSeparator = '/';
 constexpr mode_t kOrdinaryFileMode = 0666;  // the umask takes away what the user withholds
 
@@ -101,27 +98,6 @@ int openRetryingOnSignal(const std::string& path, int flags) {
 }
 
 }  // namespace
-
-std::optional<std::string> dosDriveRoot(char driveLetter) {
-  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(driveLetter)));
-  if (letter < 'A' || letter > 'Z') return std::nullopt;
-  const std::string variable = std::string(kDriveVariablePrefix) + letter;
-  const char* root = std::getenv(variable.c_str());
-  if (root == nullptr || !isDirectory(root)) return std::nullopt;
-  return std::string(root);
-}
-
-std::string hostPath(const std::optional<std::string>& driveRoot, std::string_view path) {
-  std::string result;
-  if (driveRoot) {
-    result = *driveRoot;
-    if (path.empty() || !isDirectorySeparator(path.front())) result += kHostSeparator;
-  }
-  for (const char character : path) {
-    result += isDirectorySeparator(character) ? kHostSeparator : character;
-  }
-  return result;
-}
 
 // Only a regular file is a batch file. A FIFO planted under the name (anyone may plant one in
 // a shared directory) would make the open wait for a reader, forever; it and any other file

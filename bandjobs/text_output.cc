@@ -9,13 +9,13 @@
 #include "bandjobs/host_files.h"
 #include "bandjobs/run_end.h"
 #include "bandjobs/text_functions.h"
+#include "common/dos_names.h"
 
 namespace bandjobs {
 namespace {
 
 constexpr std::size_t kWriteBufferSize = 512;
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr char kDriveMark = ':';
 constexpr char kTemplateDigit = '#';
 constexpr char kOverflowMark = '%';
 constexpr std::string_view kForbiddenNameCharacters = "\"+,:;<=>[]|";
@@ -93,7 +93,7 @@ bool isAcceptablePath(std::string_view path) {
         kForbiddenNameCharacters.find(character) != std::string_view::npos) {
       return false;
     }
-    if (isDirectorySeparator(character)) fileNameStart = position + 1;
+    if (bandfarm::isDirectorySeparator(character)) fileNameStart = position + 1;
   }
   return path.substr(fileNameStart).find_first_of(kWildcards) == std::string_view::npos;
 }
@@ -101,15 +101,11 @@ bool isAcceptablePath(std::string_view path) {
 // The checked host path of a DOS file name.
 std::string completedPath(std::string_view fileName, const void* callSite) {
   if (fileName.empty()) fail(RunErrorCode::BadFileNameOrNumber, callSite);
-  std::optional<std::string> driveRoot;
-  std::string_view path = fileName;
-  if (fileName.size() >= 2 && fileName[1] == kDriveMark) {
-    driveRoot = dosDriveRoot(fileName[0]);
-    if (!driveRoot) fail(RunErrorCode::DeviceUnavailable, callSite);
-    path.remove_prefix(2);
-  }
+  const std::string_view path = bandfarm::namesDrive(fileName) ? fileName.substr(2) : fileName;
+  std::optional<std::string> host = bandfarm::hostPathOfDosName(fileName);
+  if (!host) fail(RunErrorCode::DeviceUnavailable, callSite);
   if (!isAcceptablePath(path)) fail(RunErrorCode::BadFileName, callSite);
-  return hostPath(driveRoot, path);
+  return std::move(*host);
 }
 
 HostFileHandle openedOrCreated(const std::string& path, const void* callSite) {

@@ -151,27 +151,6 @@ TEST_F(TextOutput, NamesTakeBothSeparatorsAndDosDrivesMappedToHostDirectories) {
   EXPECT_EQ(fileBytes("sub/d.bat"), "sub\\d.bat\r\n");
 }
 
-TEST(HostPath, PutsDrivePathsBelowTheDriveRootAndUsesTheHostSeparator) {
-  EXPECT_EQ(hostPath("/srv/share", "\\glue\\glue.bat"), "/srv/share/glue/glue.bat");
-  EXPECT_EQ(hostPath("/srv/share", "glue.bat"), "/srv/share/glue.bat");
-  EXPECT_EQ(hostPath("/srv/share", ""), "/srv/share/");
-  EXPECT_EQ(hostPath(std::nullopt, "glue\\part1.bat"), "glue/part1.bat");
-  EXPECT_EQ(hostPath(std::nullopt, "/tmp/glue.bat"), "/tmp/glue.bat");
-}
-
-TEST(DosDrive, ExistsOnlyWhereItsVariableNamesADirectory) {
-  test_support::ScratchDirectory scratch;
-  setenv("DOS_DRIVE_R", scratch.path().c_str(), 1);
-  setenv("DOS_DRIVE_S", (scratch.path() / "missing").c_str(), 1);
-  EXPECT_EQ(dosDriveRoot('r'), scratch.path().string());
-  EXPECT_EQ(dosDriveRoot('R'), scratch.path().string());
-  EXPECT_EQ(dosDriveRoot('s'), std::nullopt);
-  EXPECT_EQ(dosDriveRoot('1'), std::nullopt);
-  unsetenv("DOS_DRIVE_R");
-  unsetenv("DOS_DRIVE_S");
-  EXPECT_EQ(dosDriveRoot('r'), std::nullopt);
-}
-
 }  // namespace
 }  // namespace bandjobs
 
