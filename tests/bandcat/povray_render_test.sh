@@ -1,3 +1,4 @@
+# ctest-labels: slow;povray
 # Real renders: POV-Ray renders the sample scene whole and band by band (+sr/+er); each band's
 # rows are cut out as the band image of a part, and the glued picture equals the full render
 # over its header and rows.

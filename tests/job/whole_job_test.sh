@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# ctest-labels: slow;povray
 # A whole job on one machine: bandjobs writes the batch files, run_job.py carries them out
 # with the real renderer and bandcat, and the glued picture must equal the renderer's own
 # full picture byte for byte over header and rows.
