@@ -51,8 +51,10 @@ void registerConsoleEnds(Console& console, TerminalDisplay& display) {
   const StandardStreams streams = terminal::probeStandardStreams();
   setStandardStreams(streams);
   terminal::startTerminal(streams, TerminalDisplay::restoreBytes());
-  TerminalDisplay display(terminal::hasDisplay());
+  TerminalDisplay display(terminal::hasDisplay(), terminal::displaySize());
   Console console(display, !streams.outputIsConsole);
+  terminal::setRedrawAction(
+      [&console, &display] { display.redrawWhole(console, terminal::displaySize()); });
   registerEndAction(EndAction::File, closeOutput);
   registerConsoleEnds(console, display);
 
