@@ -62,6 +62,7 @@ void registerConsoleEnds(Console& console, TerminalDisplay& display) {
   std::optional<JobSettings> settings =
       readCommandLine(console, commandTail(argc, argv), environmentValue);
   if (!settings) endProgram();
+  refuseLineBreakingSettings(*settings);
   askDimensions(console, *settings);
   writePartBatchFiles(*settings, console);
   writeGlueBatchFile(*settings, console);
