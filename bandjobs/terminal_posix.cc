@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "bandjobs/terminal.h"
+#include "common/replacement_file.h"
 
 namespace bandjobs::terminal {
 
@@ -100,8 +101,10 @@ void setAction(int signalNumber, void (*handler)(int), const sigset_t* mask = nu
 }
 
 // The signal stays blocked while its handler runs, so the raise ends the process on return.
+// A batch file built aside under a hidden name goes too; an unnamed one goes with the process.
 extern "C" void restoreAndReraise(int signalNumber) {
   restoreSettingsAndDisplay();
+  bandfarm::removeUnfinishedFiles();
   setAction(signalNumber, SIG_DFL);
   static_cast<void>(::raise(signalNumber));  // a handler has no one to tell of a failure
 }
