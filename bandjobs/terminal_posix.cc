@@ -86,12 +86,9 @@ void wakeWaitingInput() {
   errno = savedErrno;  // a full pipe already holds a wake-up
 }
 
-// SA_RESTART: a stop or a resize in the middle of a file operation must not fail it.
-void setAction(int signalNumber, void (*handler)(int), const sigset_t* mask = nullptr,
-               int flags = 0) {
+void setAction(int signalNumber, void (*handler)(int), const sigset_t* mask = nullptr) {
   struct sigaction action {};
   action.sa_handler = handler;
-  action.sa_flags = flags;
   if (mask != nullptr) {
     action.sa_mask = *mask;
   } else {
@@ -123,7 +120,7 @@ extern "C" void restoreAndStop(int signalNumber) {
   sigaddset(&only, signalNumber);
   ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
   static_cast<void>(::raise(signalNumber));
-  setAction(signalNumber, restoreAndStop, &state.stopMask, SA_RESTART);
+  setAction(signalNumber, restoreAndStop, &state.stopMask);
   state.continued = 1;
   wakeWaitingInput();
   errno = savedErrno;
@@ -174,12 +171,10 @@ bool isOneOf(int signalNumber, const int (&signals)[N]) {
 
 // Installs the handler unless the signal was ignored from the start (nohup, a background job):
 // then it stays ignored.
-void handleUnlessIgnored(int signalNumber, void (*handler)(int), const sigset_t& mask,
-                         int flags = 0) {
+void handleUnlessIgnored(int signalNumber, void (*handler)(int), const sigset_t& mask) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_mask = mask;
-  action.sa_flags = flags;
   struct sigaction previous {};
   if (::sigaction(signalNumber, &action, &previous) != 0) return;  // reserved by the C library
   if (previous.sa_handler == SIG_IGN) ::sigaction(signalNumber, &previous, nullptr);
@@ -204,11 +199,14 @@ void installSignalHandlers() {
   }
   state.stopMask = endingMask;
   for (int signalNumber : kStopSignals) sigaddset(&state.stopMask, signalNumber);
+  // Without SA_RESTART: a read of the keyboard that a stop interrupted must come back to act on
+  // the continuation (it may not block in a terminal left cooked); the other slow calls, on
+  // the terminal and on pipes, go on after EINTR by themselves.
   for (int signalNumber : kStopSignals) {
-    handleUnlessIgnored(signalNumber, restoreAndStop, state.stopMask, SA_RESTART);
+    handleUnlessIgnored(signalNumber, restoreAndStop, state.stopMask);
   }
-  handleUnlessIgnored(SIGCONT, noteContinued, state.stopMask, SA_RESTART);
-  handleUnlessIgnored(SIGWINCH, noteResized, state.stopMask, SA_RESTART);
+  handleUnlessIgnored(SIGCONT, noteContinued, state.stopMask);
+  handleUnlessIgnored(SIGWINCH, noteResized, state.stopMask);
 }
 
 void openWakePipe() {
