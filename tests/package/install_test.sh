@@ -22,7 +22,7 @@ if installed; then
   exit 1
 fi
 # Minimal images tell dpkg to drop every manual page; the pages could not be read then.
-if grep -rqs '^path-exclude=*/usr/share/man' /etc/dpkg/dpkg.cfg.d/; then
+if grep -rqs '^path-exclude[= ]*/usr/share/man' /etc/dpkg/dpkg.cfg.d/; then
   echo "FAIL: dpkg is told to leave out /usr/share/man (/etc/dpkg/dpkg.cfg.d/)"
   exit 1
 fi
