@@ -41,8 +41,17 @@ void registerConsoleEnds(Console& console, TerminalDisplay& display) {
   });
 }
 
+// Before the terminal is taken over, so that the line is all the run writes; a line that does
+// not arrive ends the run as a failure.
+[[noreturn]] void showVersion() {
+  TerminalDisplay(false).writeStandardOutput(versionLine());
+  endProgram();
+}
+
 [[noreturn]] void run(const ProgramArguments& arguments) {
   terminal::reserveClosedStandardStreams();
+  const Request request = requestOf(arguments.count(), arguments.values());
+  if (request == Request::Version) showVersion();
   const StandardStreams streams = terminal::probeStandardStreams();
   setStandardStreams(streams);
   terminal::startTerminal(streams, TerminalDisplay::restoreBytes());
@@ -52,8 +61,10 @@ void registerConsoleEnds(Console& console, TerminalDisplay& display) {
   registerConsoleEnds(console, display);
 
   console.clearScreen();
-  std::optional<JobSettings> settings =
-      readCommandLine(console, commandTail(arguments.count(), arguments.values()), environmentValue);
+  // "--help" shows what an empty command line shows: the usage screen.
+  const std::string tail =
+      request == Request::Usage ? std::string() : commandTail(arguments.count(), arguments.values());
+  std::optional<JobSettings> settings = readCommandLine(console, tail, environmentValue);
   if (!settings) endProgram();
   askDimensions(console, *settings);
   writePartBatchFiles(*settings, console);
