@@ -42,7 +42,7 @@ std::string commandLine(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
-  std::FILE* report = std::fopen(argv[1], "w");
+  std::FILE* report = std::fopen(argv[1], "wb");
   if (report == nullptr) return 2;
   SetConsoleCtrlHandler(keepRunning, TRUE);
   writeState(report, "before");
