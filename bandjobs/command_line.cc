@@ -4,6 +4,7 @@
 #include <array>
 
 #include "bandjobs/text_functions.h"
+#include "common/version.h"
 
 namespace bandjobs {
 
@@ -78,6 +79,16 @@ void completeSceneName(JobSettings& settings) {
 }
 
 }  // namespace
+
+Request requestOf(int argc, const char* const* argv) {
+  if (argc != 2) return Request::Job;
+  const std::string_view argument = argv[1];
+  if (argument == "--help") return Request::Usage;
+  if (argument == "--version") return Request::Version;
+  return Request::Job;
+}
+
+std::string versionLine() { return std::string("bandjobs ") + bandfarm::kVersion + "\n"; }
 
 std::string commandTail(int argc, const char* const* argv) {
   std::string tail;

@@ -12,6 +12,14 @@
 
 namespace bandjobs {
 
+// What the arguments ask for: a job, or, as this platform's users type them alone, "--help"
+// (the usage screen) or "--version" (one line, nothing on the screen before it).
+enum class Request { Job, Usage, Version };
+Request requestOf(int argc, const char* const* argv);
+
+// "bandjobs <version>" and a line end.
+std::string versionLine();
+
 // The command tail as the command interpreter would hand it over: the arguments joined by one
 // blank, cut at the first CR, leading blanks removed and a-z raised to A-Z.
 std::string commandTail(int argc, const char* const* argv);

@@ -6,83 +6,16 @@
 #include <cerrno>
 
 #include "bandjobs/host_files.h"
+#include "common/file_status_posix.h"
 
 namespace bandjobs {
 namespace {
 
-constexpr char kHostSeparator = '/';
 constexpr mode_t kOrdinaryFileMode = 0666;  // the umask takes away what the user withholds
 
-bool isDirectory(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-bool isSymbolicLink(const std::string& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
-}
-
-// A FIFO, a device or a socket: there, but not a file to write a batch file into.
-bool isSpecialFile(const std::string& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
-         !S_ISDIR(status.st_mode) && !S_ISLNK(status.st_mode);
-}
-
-std::string directoryOf(const std::string& path) {
-  const std::size_t lastSeparator = path.rfind(kHostSeparator);
-  if (lastSeparator == std::string::npos) return ".";
-  if (lastSeparator == 0) return "/";
-  return path.substr(0, lastSeparator);
-}
-
-// The reasons that mean the same whatever the call was.
-FileStatus sortedErrno(int error) {
-  switch (error) {
-    case ENOTDIR:
-      return FileStatus::DirectoryMissing;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return FileStatus::AccessDenied;
-    case EROFS:
-    case ETXTBSY:
-    case EBUSY:
-      return FileStatus::WriteProtected;
-    case EMFILE:
-    case ENFILE:
-      return FileStatus::NoFreeHandle;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return FileStatus::NoSpace;
-    case ENAMETOOLONG:
-      return FileStatus::NameTooLong;
-    case EIO:
-      return FileStatus::DeviceIoError;
-    case ENXIO:
-    case ENODEV:
-      return FileStatus::NoDevice;
-    default:
-      return FileStatus::Other;
-  }
-}
-
-// The reasons of a call that names a path: Linux gives ENOENT for a missing file and for a
-// missing directory alike, and ELOOP for a link refused by O_NOFOLLOW and for a link loop in
-// the directories, so the path itself tells them apart.
-FileStatus sortedPathErrno(int error, const std::string& path) {
-  switch (error) {
-    case ENOENT:
-      return isDirectory(directoryOf(path)) ? FileStatus::FileMissing
-                                            : FileStatus::DirectoryMissing;
-    case ELOOP:
-      return isSymbolicLink(path) ? FileStatus::SymbolicLink : FileStatus::DirectoryMissing;
-    default:
-      return sortedErrno(error);
-  }
-}
+using bandfarm::isSpecialFile;
+using bandfarm::sortedErrno;
+using bandfarm::sortedPathErrno;
 
 // O_NONBLOCK was wanted for the open alone.
 bool blockingAgain(int fd) {

@@ -46,8 +46,17 @@ void registerConsoleEnds(Console& console, TerminalDisplay& display) {
   });
 }
 
+// Before the terminal is taken over, so that the line is all the run writes; a line that does
+// not arrive ends the run as a failure.
+[[noreturn]] void showVersion() {
+  TerminalDisplay(false).writeStandardOutput(versionLine());
+  endProgram();
+}
+
 [[noreturn]] void run(int argc, const char* const* argv) {
   terminal::reserveClosedStandardStreams();
+  const Request request = requestOf(argc, argv);
+  if (request == Request::Version) showVersion();
   const StandardStreams streams = terminal::probeStandardStreams();
   setStandardStreams(streams);
   terminal::startTerminal(streams, TerminalDisplay::restoreBytes());
@@ -57,8 +66,9 @@ void registerConsoleEnds(Console& console, TerminalDisplay& display) {
   registerConsoleEnds(console, display);
 
   console.clearScreen();
-  std::optional<JobSettings> settings =
-      readCommandLine(console, commandTail(argc, argv), environmentValue);
+  // "--help" shows what an empty command line shows: the usage screen.
+  const std::string tail = request == Request::Usage ? std::string() : commandTail(argc, argv);
+  std::optional<JobSettings> settings = readCommandLine(console, tail, environmentValue);
   if (!settings) endProgram();
   askDimensions(console, *settings);
   writePartBatchFiles(*settings, console);

@@ -29,6 +29,33 @@ EnvironmentLookup environmentOf(const std::map<std::string, std::string>& variab
   };
 }
 
+TEST(Request, OnlyALoneHelpOrVersionIsARequestOfItsOwn) {
+  struct Case {
+    std::vector<const char*> arguments;
+    Request request;
+  };
+  const Case cases[] = {
+      {{"bandjobs", "--help"}, Request::Usage},
+      {{"bandjobs", "--version"}, Request::Version},
+      {{"bandjobs"}, Request::Job},
+      {{"bandjobs", "chess"}, Request::Job},
+      {{"bandjobs", "chess", "--help"}, Request::Job},  // a switch of the renderer
+      {{"bandjobs", "--help", "povray"}, Request::Job},
+      {{"bandjobs", "--version", "--help"}, Request::Job},
+      {{"bandjobs", "--HELP"}, Request::Job},
+      {{"bandjobs", "-h"}, Request::Job},
+      {{"bandjobs", "--help "}, Request::Job},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(requestOf(static_cast<int>(c.arguments.size()), c.arguments.data()), c.request)
+        << c.arguments.back();
+  }
+}
+
+TEST(Request, VersionLineIsTheProgramAndTheProjectVersion) {
+  EXPECT_EQ(versionLine(), std::string("bandjobs ") + BANDFARM_VERSION + "\n");
+}
+
 TEST(CommandTail, IsTheArgumentsJoinedByOneBlankRaisedToCapitals) {
   struct Case {
     std::vector<const char*> arguments;
