@@ -5,16 +5,21 @@
 namespace bandrun {
 namespace {
 
-// Flushed at once: the programs that bandrun starts write to the same streams.
-void writeWhole(std::FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
+// Flushed at once: the programs that bandrun starts write to the same streams. False when
+// the text did not arrive whole.
+bool writeWhole(std::FILE* stream, std::string_view text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+  return std::fflush(stream) == 0 && written;
 }
 
 }  // namespace
 
-void StandardStreams::print(std::string_view text) { writeWhole(stdout, text); }
+void StandardStreams::print(std::string_view text) {
+  if (!writeWhole(stdout, text)) lost_ = true;
+}
 
-void StandardStreams::printFailure(std::string_view text) { writeWhole(stderr, text); }
+void StandardStreams::printFailure(std::string_view text) {
+  if (!writeWhole(stderr, text)) lost_ = true;
+}
 
 }  // namespace bandrun

@@ -37,6 +37,8 @@ std::string usage() {
 
 std::string version() { return std::string("bandrun ") + bandfarm::kVersion + "\n"; }
 
+std::string outputLost() { return kFailure + "its messages could not be written\n"; }
+
 std::string refusedLine(const std::string& fileName, int lineNumber, std::string_view line,
                         BatchFile kind) {
   return kFailure + fileName + ", line " + std::to_string(lineNumber) + ": not a line of a " +

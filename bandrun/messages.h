@@ -12,6 +12,7 @@ enum class BatchFile { part, glue };
 
 std::string usage();
 std::string version();
+std::string outputLost();
 
 // The batch files.
 std::string refusedLine(const std::string& fileName, int lineNumber, std::string_view line,

@@ -43,6 +43,11 @@ int runBandrun(std::span<const std::string> arguments, Machine& machine) {
     machine.console.printFailure(failed->message);
     return failed->status;
   }
+  // What bandrun did must reach its reader: a --version into a full disk is no success.
+  if (machine.console.lost()) {
+    machine.console.printFailure(messages::outputLost());
+    return kExitFailed;
+  }
   return kExitComplete;
 }
 
