@@ -8,12 +8,13 @@
 //   ESC [ 2 J         FillConsoleOutputCharacterW / -Attribute over the window
 //   ESC [ ? 25 h / l  SetConsoleCursorInfo, visible or not
 //   ESC [ n SP q      SetConsoleCursorInfo's size: 4 underline, 2 lower half, 0 as found
-//   ESC [ ? 7 h / l   nothing: the calls never wrap
+//   ESC [ ? 7 h / l   whether glyphs beyond the window's right edge go on in the next row
 //   BEL               WriteConsoleW of BEL
 // Keys come as key events (console_keys_windows.h). Ctrl-C reaches the control handler (Wine
 // sends it there even with processed input off; Windows then sends it as a key): during the
 // entry it is the key Ctrl-C, as on a terminal in raw mode. Ctrl-Break, Ctrl-C with a
-// redirected input and the console closing restore the console and end the process.
+// redirected input and the console closing restore the console, remove the batch file built
+// aside, and end the process. A resize of the console's buffer redraws the whole screen.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -21,11 +22,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "bandjobs/console_keys_windows.h"
 #include "bandjobs/display_commands.h"
 #include "bandjobs/terminal.h"
+#include "common/replacement_file.h"
 
 namespace bandjobs::terminal {
 
@@ -53,7 +57,9 @@ struct ConsoleState {
   WORD attributes = 0;
   int row = 1;
   int column = 1;
+  bool autoWrap = true;
   std::string restoreBytes;
+  std::function<void()> redrawAction;
   HANDLE breakEvent = nullptr;  // Ctrl-C during the entry, set by the control handler
   std::deque<Key> repeatedKeys;
   CRITICAL_SECTION displayLock{};
@@ -87,13 +93,21 @@ bool insideWindow(int row, int column) {
   return row >= 1 && column >= 1 && row <= state.windowSize.Y && column <= state.windowSize.X;
 }
 
-void drawGlyphs(const std::u16string& glyphs) {
-  if (insideWindow(state.row, state.column)) {
+// Row by row: with auto-wrap on, what passes the right edge goes on in the next row (the
+// window never scrolls); with it off, it is cut off there.
+void drawGlyphs(std::u16string_view glyphs) {
+  while (!glyphs.empty() && insideWindow(state.row, state.column)) {
     const auto room = static_cast<std::size_t>(state.windowSize.X - state.column + 1);
-    const DWORD count = static_cast<DWORD>(std::min(glyphs.size(), room));
+    const std::u16string_view piece = glyphs.substr(0, room);
     DWORD written = 0;
-    WriteConsoleOutputCharacterW(state.display, reinterpret_cast<const wchar_t*>(glyphs.data()),
-                                 count, cellAt(state.row, state.column), &written);
+    WriteConsoleOutputCharacterW(state.display, reinterpret_cast<const wchar_t*>(piece.data()),
+                                 static_cast<DWORD>(piece.size()), cellAt(state.row, state.column),
+                                 &written);
+    glyphs.remove_prefix(piece.size());
+    state.column += static_cast<int>(piece.size());
+    if (glyphs.empty() || !state.autoWrap) break;
+    ++state.row;
+    state.column = 1;
   }
   state.column += static_cast<int>(glyphs.size());
 }
@@ -137,7 +151,7 @@ void apply(const DisplayCommand& command, bool& cursorMoved) {
     case Kind::ShowCursor: state.cursorVisible = true; applyCursor(); break;
     case Kind::HideCursor: state.cursorVisible = false; applyCursor(); break;
     case Kind::CursorShape: state.cursorSize = cursorSizeOf(command.shape); applyCursor(); break;
-    case Kind::AutoWrap: break;
+    case Kind::AutoWrap: state.autoWrap = command.on; break;
     case Kind::Bell: ringBell(); break;
   }
 }
@@ -195,6 +209,7 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
     return TRUE;
   }
   restoreEverything();
+  bandfarm::removeUnfinishedFiles();
   ExitProcess(kEndedByConsoleEvent);
 }
 
@@ -208,11 +223,14 @@ DWORD millisecondsLeft(ULONGLONG deadline, int timeoutMilliseconds) {
 
 InputByte keyInput(Key key) { return {InputStatus::Key, 0, key}; }
 
-// A resize changes where the window shows the buffer; the next frame draws there.
+// The window's place and size may have changed with the buffer: the screen is drawn whole
+// again, where the window now stands.
 void takeResize() {
+  if (state.display == nullptr) return;
   EnterCriticalSection(&state.displayLock);
-  if (state.display != nullptr) readWindow();
+  readWindow();
   LeaveCriticalSection(&state.displayLock);
+  if (state.redrawAction) state.redrawAction();
 }
 
 InputByte readConsoleKey(int timeoutMilliseconds) {
@@ -330,6 +348,17 @@ void restoreTerminal() {
 }
 
 bool hasDisplay() { return state.display != nullptr; }
+
+DisplaySize displaySize() {
+  if (state.display == nullptr) return {};
+  EnterCriticalSection(&state.displayLock);
+  readWindow();
+  const DisplaySize size{.columns = state.windowSize.X, .rows = state.windowSize.Y};
+  LeaveCriticalSection(&state.displayLock);
+  return size;
+}
+
+void setRedrawAction(std::function<void()> action) { state.redrawAction = std::move(action); }
 
 void writeDisplay(std::string_view bytes) {
   if (state.display == nullptr) return;

@@ -7,11 +7,14 @@ set -euo pipefail
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 sections=(NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT "EXIT STATUS" FILES EXAMPLES
-          "DIFFERENCES FROM THE DOS PROGRAM" "SEE ALSO")
+          "DIFFERENCES FROM THE DOS PROGRAMS?" "SEE ALSO")
 
+# Every program's page, and every page, also of a program still to come.
+programs=$(for file in "$SOURCE_DIR"/*/main.cc "$SOURCE_DIR"/*/*.1; do
+  [ -e "$file" ] && basename "$(dirname "$file")"
+done | sort -u)
 pages=0
-for main in "$SOURCE_DIR"/*/main.cc; do
-  program=$(basename "$(dirname "$main")")
+for program in $programs; do
   page="$SOURCE_DIR/$program/$program.1"
   [ -f "$page" ] || { fail "$program: no page $program/$program.1"; continue; }
   pages=$((pages + 1))
@@ -20,7 +23,7 @@ for main in "$SOURCE_DIR"/*/main.cc; do
   grep -q "^\.TH ${program^^} 1 [0-9-]* \"Bandfarm $BANDFARM_VERSION\"" "$page" ||
     fail "$program: the .TH line does not name Bandfarm $BANDFARM_VERSION"
   for section in "${sections[@]}"; do
-    grep -q -x "\.SH \"\?$section\"\?" "$page" || fail "$program: no section $section"
+    grep -q -E -x "\.SH \"?$section\"?" "$page" || fail "$program: no section $section"
   done
   text=$(MANWIDTH=80 man -E UTF-8 -l "$page" 2> /dev/null)
   for option in --help --version; do

@@ -21,6 +21,11 @@ if installed; then
   echo "FAIL: $package is installed already; remove it before running this test"
   exit 1
 fi
+# Minimal images tell dpkg to drop every manual page; the pages could not be read then.
+if grep -rqs '^path-exclude[= ]*/usr/share/man' /etc/dpkg/dpkg.cfg.d/; then
+  echo "FAIL: dpkg is told to leave out /usr/share/man (/etc/dpkg/dpkg.cfg.d/)"
+  exit 1
+fi
 cleanup() {
   cd /
   if installed; then apt purge "$package" > "$work/purge.log" 2>&1 || cat "$work/purge.log"; fi

@@ -1,13 +1,11 @@
-#include "bandjobs/file_refusals_windows.h"
+#include "common/file_status_windows.h"
 
-namespace bandjobs {
+namespace bandfarm {
 namespace {
 
 constexpr DWORD kQuotaExceeded = 1295;  // ERROR_DISK_QUOTA_EXCEEDED, absent from mingw's headers
 
 }  // namespace
-
-using bandfarm::FileStatus;
 
 FileStatus sortedSystemError(DWORD error) {
   switch (error) {
@@ -61,4 +59,4 @@ FileStatus refusalByKind(DWORD fileType, DWORD attributes) {
   return FileStatus::Ok;
 }
 
-}  // namespace bandjobs
+}  // namespace bandfarm
