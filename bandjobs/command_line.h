@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "bandjobs/job_settings.h"
+#include "bandjobs/run_end.h"
 #include "bandjobs/screen.h"
 
 namespace bandjobs {
@@ -31,5 +32,12 @@ using EnvironmentLookup = std::function<std::string(const char* name)>;
 // usage screen instead and gives nothing when no scene name was given.
 std::optional<JobSettings> readCommandLine(Console& console, std::string_view tail,
                                            const EnvironmentLookup& environment);
+
+// A CR, LF or Ctrl-Z in a text that the batch files repeat would cut one batch line into
+// several (a "del" line among them, perhaps): the refusal that such a setting gets, "Bad file
+// name" for the scene name and the two directories, "Illegal function call" for the switches.
+std::optional<RunErrorCode> lineBreakingSetting(const JobSettings& settings);
+// Ends the run with that refusal, before the dialog asks anything.
+void refuseLineBreakingSettings(const JobSettings& settings);
 
 }  // namespace bandjobs

@@ -60,8 +60,10 @@ void registerConsoleEnds(Console& console, TerminalDisplay& display) {
   const StandardStreams streams = terminal::probeStandardStreams();
   setStandardStreams(streams);
   terminal::startTerminal(streams, TerminalDisplay::restoreBytes());
-  TerminalDisplay display(terminal::hasDisplay());
+  TerminalDisplay display(terminal::hasDisplay(), terminal::displaySize());
   Console console(display, !streams.outputIsConsole);
+  terminal::setRedrawAction(
+      [&console, &display] { display.redrawWhole(console, terminal::displaySize()); });
   registerEndAction(EndAction::File, closeOutput);
   registerConsoleEnds(console, display);
 
@@ -70,6 +72,7 @@ void registerConsoleEnds(Console& console, TerminalDisplay& display) {
   const std::string tail = request == Request::Usage ? std::string() : commandTail(argc, argv);
   std::optional<JobSettings> settings = readCommandLine(console, tail, environmentValue);
   if (!settings) endProgram();
+  refuseLineBreakingSettings(*settings);
   askDimensions(console, *settings);
   writePartBatchFiles(*settings, console);
   writeGlueBatchFile(*settings, console);

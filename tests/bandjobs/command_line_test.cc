@@ -154,6 +154,37 @@ TEST(CommandLine, CapitalsAndLowerCaseGiveTheSameSettings) {
   EXPECT_EQ(fromCapitals->switches, fromLower->switches);
 }
 
+// A CR, LF or Ctrl-Z in a text that the batch lines repeat is refused; other control bytes
+// (a tab, an escape) stay ordinary characters.
+TEST(CommandLine, RefusesBytesThatWouldSplitABatchLine) {
+  struct Case {
+    std::string tail;
+    std::map<std::string, std::string> environment;
+    std::optional<RunErrorCode> refusal;
+  };
+  const Case cases[] = {
+      {"CHESS", {{"GLUE", "c:\\glue"}, {"SCENE", "d:\\pov"}}, std::nullopt},
+      {"CHESS\tX\x1b[2J POVRAY\t+D", {{"GLUE", "a\tb"}}, std::nullopt},
+      {"CH\nESS", {}, RunErrorCode::BadFileName},
+      {"CH\x1a""ESS", {}, RunErrorCode::BadFileName},
+      {"CHESS", {{"GLUE", "x\r\ndel *.*\r\n"}}, RunErrorCode::BadFileName},
+      {"CHESS", {{"GLUE", "c:\\gl\x1aue"}}, RunErrorCode::BadFileName},
+      {"CHESS", {{"SCENE", "x\r\ndel *.*\r\n"}}, RunErrorCode::BadFileName},
+      {"CHESS", {{"SCENE", "d:\\pov\n"}}, RunErrorCode::BadFileName},
+      {"CHESS POVRAY\nDEL *.*", {}, RunErrorCode::IllegalFunctionCall},
+      {"CHESS POVRAY +D\x1a", {}, RunErrorCode::IllegalFunctionCall},
+      // The scene name is looked at first.
+      {"CH\nESS POVRAY\nDEL", {}, RunErrorCode::BadFileName},
+  };
+  for (const Case& c : cases) {
+    NoDisplay display;
+    Console console(display, false);
+    const auto settings = readCommandLine(console, c.tail, environmentOf(c.environment));
+    ASSERT_TRUE(settings.has_value());
+    EXPECT_EQ(lineBreakingSetting(*settings), c.refusal) << testing::PrintToString(c.tail);
+  }
+}
+
 const char* const kUsageRows[] = {
     "BANDJOBS creates batchfiles for running a POV-Ray script on multiple",
     "computers.",
