@@ -13,6 +13,9 @@ constexpr char kHelp[] = "--help";
 constexpr char kVersion[] = "--version";
 constexpr char kPicturePurpose[] = "bandrender-picture";
 constexpr char kPictureExtension[] = ".tga";  // without one POV-Ray would add it to the name
+// POV-Ray keeps the state of an unfinished render beside its picture, under the picture's stem,
+// and leaves it there when it is stopped.
+constexpr char kRenderStateExtension[] = ".pov-state";
 
 Failure rendererFailed(const RenderLine& line, const RendererEnd& ended) {
   const std::string& name = line.renderer.front();
@@ -32,8 +35,9 @@ Failure rendererFailed(const RenderLine& line, const RendererEnd& ended) {
 // every end of the run; the band's rows are cut from it.
 Failure renderBand(const RenderLine& line, Renderer& renderer, HostFiles& files) {
   if (line.band.empty()) return writeEmptyBand(line, files);
-  const bandfarm::UnfinishedName picturePath(
-      bandfarm::hiddenNameBeside(line.bandPath, kPicturePurpose) + kPictureExtension);
+  const std::string stem = bandfarm::hiddenNameBeside(line.bandPath, kPicturePurpose);
+  const bandfarm::UnfinishedName picturePath(stem + kPictureExtension);
+  const bandfarm::UnfinishedName renderState(stem + kRenderStateExtension);
   const std::vector<std::string> arguments =
       rendererArguments(line, rowsToRender(line), picturePath.path());
   if (Failure failed = rendererFailed(line, renderer.run(arguments))) return failed;
