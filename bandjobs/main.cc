@@ -46,20 +46,33 @@ void registerConsoleEnds(Console& console, TerminalDisplay& display) {
   });
 }
 
+// Before the terminal is taken over, so that the line is all the run writes; a line that does
+// not arrive ends the run as a failure.
+[[noreturn]] void showVersion() {
+  TerminalDisplay(false).writeStandardOutput(versionLine());
+  endProgram();
+}
+
 [[noreturn]] void run(int argc, const char* const* argv) {
   terminal::reserveClosedStandardStreams();
+  const Request request = requestOf(argc, argv);
+  if (request == Request::Version) showVersion();
   const StandardStreams streams = terminal::probeStandardStreams();
   setStandardStreams(streams);
   terminal::startTerminal(streams, TerminalDisplay::restoreBytes());
-  TerminalDisplay display(terminal::hasDisplay());
+  TerminalDisplay display(terminal::hasDisplay(), terminal::displaySize());
   Console console(display, !streams.outputIsConsole);
+  terminal::setRedrawAction(
+      [&console, &display] { display.redrawWhole(console, terminal::displaySize()); });
   registerEndAction(EndAction::File, closeOutput);
   registerConsoleEnds(console, display);
 
   console.clearScreen();
-  std::optional<JobSettings> settings =
-      readCommandLine(console, commandTail(argc, argv), environmentValue);
+  // "--help" shows what an empty command line shows: the usage screen.
+  const std::string tail = request == Request::Usage ? std::string() : commandTail(argc, argv);
+  std::optional<JobSettings> settings = readCommandLine(console, tail, environmentValue);
   if (!settings) endProgram();
+  refuseLineBreakingSettings(*settings);
   askDimensions(console, *settings);
   writePartBatchFiles(*settings, console);
   writeGlueBatchFile(*settings, console);
