@@ -134,6 +134,8 @@ std::string help() {
 
 std::string version() { return std::string("bandrender ") + bandfarm::kVersion + "\n"; }
 
+std::string outputLost() { return kPrefix + "could not write to standard output\n"; }
+
 std::string refused(const LineRefusal& refusal) {
   std::string text = kPrefix + lineFaultText(refusal.fault);
   if (!refusal.argument.empty()) text += ": " + refusal.argument;

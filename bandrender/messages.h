@@ -14,6 +14,7 @@ namespace bandrender::messages {
 std::string usage();
 std::string help();
 std::string version();
+std::string outputLost();
 
 std::string refused(const LineRefusal& refusal);  // bad arguments; usage() follows
 std::string noDrive(const LineRefusal& refusal);  // a DOS drive that does not exist here

@@ -60,7 +60,10 @@ int runRender(std::span<const std::string> arguments, const HostNameOf& hostName
   const std::span<const std::string> given = arguments.empty() ? arguments : arguments.subspan(1);
   if (given.size() == 1 && (given.front() == kHelp || given.front() == kVersion)) {
     output << (given.front() == kHelp ? messages::help() : messages::version()) << std::flush;
-    return kExitDone;
+    if (output) return kExitDone;
+    // A text that did not arrive (a closed pipe, a full disk) must not pass for a success.
+    errors << messages::outputLost() << std::flush;
+    return kExitFailed;
   }
   const std::variant<RenderLine, LineRefusal> read = readRenderLine(given, hostNameOf);
   Failure failed;

@@ -234,6 +234,12 @@ TEST(RenderRun, HelpAndVersionStandAloneAndWriteNothing) {
   BandRun help;
   help({"bandrender", "--help"});
   EXPECT_EQ(help.output.str().rfind("Usage: bandrender RENDERER", 0), 0U);
+  // A text that does not arrive is a failure.
+  BandRun lost;
+  lost.output.setstate(std::ios::badbit);
+  lost({"bandrender", "--version"});
+  EXPECT_EQ(lost.status, 1);
+  EXPECT_EQ(lost.errors.str(), "bandrender: could not write to standard output\n");
   // Not alone: the renderer's own argument, so the line is read as any other.
   BandRun beside;
   beside({"bandrender", "povray", "--version"});
