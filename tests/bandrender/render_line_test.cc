@@ -2,12 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <sstream>
-
-#include "bandrender/render_run.h"
-#include "support/scratch_directory.h"
 
 namespace bandrender {
 namespace {
@@ -21,40 +16,21 @@ Arguments words(const std::string& text) {
   return result;
 }
 
-// "{N}" in a case stands for the root of drive N.
-std::string withDriveRoot(std::string text, const std::string& root) {
-  for (std::size_t at = text.find("{N}"); at != std::string::npos; at = text.find("{N}")) {
-    text.replace(at, 3, root);
+// A host of the test's own, so that the table holds for every platform: drive N is /share/n,
+// no other drive exists, and both separators become "/". The platform's own mapping, case
+// lookup included, is tested in render_line_posix_test.cc.
+std::optional<std::string> testHostName(std::string_view dosName) {
+  std::string path;
+  if (dosName.size() >= 2 && dosName[1] == ':') {
+    if (dosName[0] != 'n' && dosName[0] != 'N') return std::nullopt;
+    path = "/share/n/";
+    dosName.remove_prefix(2);
   }
-  return text;
+  for (const char character : dosName) path += character == '\\' ? '/' : character;
+  return path;
 }
 
-// Drive N is a scratch directory holding a scene and an older band image in capitals, as a user
-// or another renderer may have named them; bandjobs lowered the names on the render line.
-class RenderLineTest : public ::testing::Test {
- protected:
-  RenderLineTest() {
-    std::filesystem::create_directories(scratch_.path() / "pov");
-    std::filesystem::create_directories(scratch_.path() / "glue");
-    test_support::putFile(scratch_.path() / "pov" / "Chess.POV", "");
-    test_support::putFile(scratch_.path() / "glue" / "PART3.TGA", "older");
-    test_support::putFile(scratch_.path() / "Local.pov", "");
-    setenv("DOS_DRIVE_N", scratch_.path().c_str(), 1);
-    unsetenv("DOS_DRIVE_Q");
-  }
-  ~RenderLineTest() override { unsetenv("DOS_DRIVE_N"); }
-  RenderLineTest(const RenderLineTest&) = delete;
-  RenderLineTest& operator=(const RenderLineTest&) = delete;
-  RenderLineTest(RenderLineTest&&) = delete;
-  RenderLineTest& operator=(RenderLineTest&&) = delete;
-
-  std::string root() const { return scratch_.path().string(); }
-
- private:
-  test_support::ScratchDirectory scratch_;
-};
-
-TEST_F(RenderLineTest, TurnsTheRenderLineIntoTodaysSwitches) {
+TEST(RenderLine, TurnsTheRenderLineIntoTodaysSwitches) {
   const struct {
     const char* line;      // bandrender's arguments
     const char* renderer;  // what the renderer is given
@@ -65,15 +41,12 @@ TEST_F(RenderLineTest, TurnsTheRenderLineIntoTodaysSwitches) {
        "povray -D -p -a -v +d +W640 +H480 +Ichess.pov +FT +O@ +SR1 +ER160 +BS32", "part1.tga"},
       {"povray -w640 -h480 -ichess.pov -opart3.tga -s320 -e480",
        "povray -D +W640 +H480 +Ichess.pov +FT +O@ +SR321 +ER480 +BS32", "part3.tga"},
-      // The scene file is found whatever its case; DOS names on drive N, both separators.
+      // The scene and the band image go by their host names.
       {"povray -w64 -h48 -in:\\pov\\chess.pov -on:\\glue\\part2.tga -s24 -e48",
-       "povray -D +W64 +H48 +I{N}/pov/Chess.POV +FT +O@ +SR25 +ER48 +BS32", "{N}/glue/part2.tga"},
-      {"povray -w64 -h48 -in:/pov/chess.pov -on:glue/part2.tga -s24 -e48",
-       "povray -D +W64 +H48 +I{N}/pov/Chess.POV +FT +O@ +SR25 +ER48 +BS32", "{N}/glue/part2.tga"},
-      {"povray -w64 -h48 -in:/pov/chess.pov -on:glue\\part3.tga -s24 -e48",
-       "povray -D +W64 +H48 +I{N}/pov/Chess.POV +FT +O@ +SR25 +ER48 +BS32", "{N}/glue/PART3.TGA"},
-      {"povray -w64 -h48 -ilocal.pov -opart1.tga -s0 -e24",
-       "povray -D +W64 +H48 +ILocal.pov +FT +O@ +SR1 +ER24 +BS32", "part1.tga"},
+       "povray -D +W64 +H48 +I/share/n//pov/chess.pov +FT +O@ +SR25 +ER48 +BS32",
+       "/share/n//glue/part2.tga"},
+      {"povray -w64 -h48 -ipov\\chess.pov -oglue/part2.tga -s24 -e48",
+       "povray -D +W64 +H48 +Ipov/chess.pov +FT +O@ +SR25 +ER48 +BS32", "glue/part2.tga"},
       // Capitals on the line are read the same, and a path to the renderer is kept.
       {"/usr/bin/povray -W64 -H48 -IChess.pov -OPart1.tga -S0 -E24",
        "/usr/bin/povray -D +W64 +H48 +IChess.pov +FT +O@ +SR1 +ER24 +BS32", "Part1.tga"},
@@ -119,21 +92,21 @@ TEST_F(RenderLineTest, TurnsTheRenderLineIntoTodaysSwitches) {
   };
   for (const auto& each : cases) {
     const Arguments arguments = words(each.line);
-    const auto read = readRenderLine(arguments, hostNameOfDosName);
+    const auto read = readRenderLine(arguments, testHostName);
     ASSERT_TRUE(std::holds_alternative<RenderLine>(read)) << each.line;
     const auto& line = std::get<RenderLine>(read);
-    Arguments expected = words(withDriveRoot(each.renderer, root()));
+    Arguments expected = words(each.renderer);
     for (std::string& word : expected) {
       if (word == "+O@") word = "+Opicture.tga";
     }
     EXPECT_EQ(rendererArguments(line, rowsToRender(line), "picture.tga"), expected) << each.line;
-    EXPECT_EQ(line.bandPath, withDriveRoot(each.bandPath, root())) << each.line;
+    EXPECT_EQ(line.bandPath, each.bandPath) << each.line;
   }
 }
 
-TEST_F(RenderLineTest, KeepsTheBandsRowsSizeAndName) {
+TEST(RenderLine, KeepsTheBandsRowsSizeAndName) {
   const Arguments arguments = words("povray +a0.3 -w640 -h480 -in:chess.pov -on:\\glue\\part2.tga -s160 -e320");
-  const auto line = std::get<RenderLine>(readRenderLine(arguments, hostNameOfDosName));
+  const auto line = std::get<RenderLine>(readRenderLine(arguments, testHostName));
   EXPECT_EQ(line.bandName, "n:\\glue\\part2.tga");
   EXPECT_EQ(line.width, 640);
   EXPECT_EQ(line.height, 480);
@@ -145,14 +118,14 @@ TEST_F(RenderLineTest, KeepsTheBandsRowsSizeAndName) {
   EXPECT_EQ(rowsToRender(line).end, 320);
 }
 
-TEST_F(RenderLineTest, AnEmptyBandIsReadAsIt) {
+TEST(RenderLine, AnEmptyBandIsReadAsIt) {
   const Arguments arguments = words("povray -w24 -h5 -ichess.pov -opart9.tga -s5 -e5");
-  const auto line = std::get<RenderLine>(readRenderLine(arguments, hostNameOfDosName));
+  const auto line = std::get<RenderLine>(readRenderLine(arguments, testHostName));
   EXPECT_TRUE(line.band.empty());
   EXPECT_EQ(line.band.first, 5);
 }
 
-TEST_F(RenderLineTest, RefusesBadArguments) {
+TEST(RenderLine, RefusesBadArguments) {
   const struct {
     const char* line;
     LineFault fault;
@@ -187,7 +160,7 @@ TEST_F(RenderLineTest, RefusesBadArguments) {
   };
   for (const auto& each : cases) {
     const Arguments arguments = words(each.line);
-    const auto read = readRenderLine(arguments, hostNameOfDosName);
+    const auto read = readRenderLine(arguments, testHostName);
     ASSERT_TRUE(std::holds_alternative<LineRefusal>(read)) << each.line;
     EXPECT_EQ(std::get<LineRefusal>(read).fault, each.fault) << each.line;
     EXPECT_EQ(std::get<LineRefusal>(read).argument, each.argument) << each.line;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <sstream>
 
 #include "bandrender/memory_host.h"
@@ -102,7 +101,7 @@ TEST(RenderRun, AFailedRenderLeavesNoBandImageAndSaysWhy) {
       {"status 3", {bandfarm::StartFault::none, {bandfarm::EndKind::exited, 3}},
        testing::renderedPicture(4, 6), 3,
        "bandrender: the renderer povray ended with status 3; no band image\n"},
-      {"signal", {bandfarm::StartFault::none, {bandfarm::EndKind::signalled, SIGKILL}},
+      {"signal", {bandfarm::StartFault::none, {bandfarm::EndKind::signalled, 9}},
        std::nullopt, 1, "bandrender: the renderer povray was ended by signal 9; no band image\n"},
       {"no picture", {}, std::nullopt, 1,
        "bandrender: the renderer povray left no picture; no band image\n"},
