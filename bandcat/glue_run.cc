@@ -75,8 +75,21 @@ GlueEnd glue(const CommandLine& line, FileSystem& files, Console& console) {
   return {std::nullopt, incomplete};
 }
 
+// "--help" or "--version" alone, as this platform's users type them: no output name.
+bool asksFor(std::span<const std::string> arguments, const char* option) {
+  return arguments.size() == 2 && arguments[1] == option;
+}
+
 int glueAndReport(std::span<const std::string> arguments, FileSystem& files, Console& console) {
+  if (asksFor(arguments, "--version")) {
+    console.print(messages::version());
+    return console.flush() ? kExitComplete : kExitFailed;
+  }
   console.print(messages::banner());
+  if (asksFor(arguments, "--help")) {
+    console.print(messages::usage(arguments.front()));
+    return console.flush() ? kExitComplete : kExitFailed;
+  }
   const std::optional<CommandLine> line =
       readCommandLine(arguments.empty() ? arguments : arguments.subspan(1));
   if (!line) {

@@ -10,5 +10,6 @@ int main(int argc, char** argv) {
   bandcat::reserveClosedStandardStreams();
   bandcat::handleSignals();
   bandcat::StandardOutput console;
-  return bandcat::runGlue(std::span(argv, static_cast<std::size_t>(argc)), bandcat::hostFileSystem(), console);
+  return bandcat::runGlue(std::span(argv, static_cast<std::size_t>(argc)),
+                          bandcat::hostFileSystem(), console);
 }

@@ -1,5 +1,7 @@
 #include "bandcat/messages.h"
 
+#include "common/version.h"
+
 namespace bandcat::messages {
 namespace {
 
@@ -43,6 +45,8 @@ std::string banner() {
 std::string usage(const std::string& programPath) {
   return "Usage: " + programPath + " OutFile[.TGA] InFile[.TGA] [InFile[.TGA]] ... \n\n";
 }
+
+std::string version() { return std::string("bandcat ") + bandfarm::kVersion + "\n"; }
 
 std::string couldNotOpenFirst(const std::string& firstInputAsTyped) {
   return kError + "Couldn't open file " + firstInputAsTyped + "[.TGA]\n";

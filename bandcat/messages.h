@@ -11,6 +11,7 @@ namespace bandcat::messages {
 
 std::string banner();  // the title, the credit line and an empty line
 std::string usage(const std::string& programPath);
+std::string version();  // "bandcat <version>", alone on its line
 
 std::string couldNotOpenFirst(const std::string& firstInputAsTyped);
 std::string couldNotCreate(const std::string& outputName);

@@ -12,9 +12,11 @@ constexpr char kHostSeparator = '/';
 
 }  // namespace
 
+// A removed directory that is still some process's current directory can be looked at, but it
+// has no links left and can hold no file.
 bool isDirectory(const std::string& path) {
   struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_nlink > 0;
 }
 
 bool isSymbolicLink(const std::string& path) {

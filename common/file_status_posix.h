@@ -19,6 +19,7 @@ FileStatus sortedPathErrno(int error, const std::string& path);
 // The directory that holds `path`: "." for a bare name, "/" for a name at the root.
 std::string directoryOf(const std::string& path);
 
+// A directory that exists and can hold files (not one removed while it was in use).
 bool isDirectory(const std::string& path);
 bool isSymbolicLink(const std::string& path);  // the name itself, not what it points to
 // A FIFO, a device or a socket: there, but not a file to write into.

@@ -6,6 +6,7 @@ namespace bandcat {
 namespace {
 
 struct ExtensionCase {
+  const char* name;
   const char* typed;
   const char* completed;
 };
@@ -18,12 +19,15 @@ TEST_P(DefaultExtension, AppendsOnlyWithoutADot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, DefaultExtension,
-    ::testing::Values(ExtensionCase{"chess", "chess.TGA"}, ExtensionCase{"PART1", "PART1.TGA"},
-                      ExtensionCase{"part1.tga", "part1.tga"},
-                      ExtensionCase{"scene.pic", "scene.pic"}, ExtensionCase{"PART1.", "PART1."},
-                      ExtensionCase{"../part1", "../part1"},
-                      ExtensionCase{"glue/part1", "glue/part1.TGA"}, ExtensionCase{"", ".TGA"}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    ::testing::Values(ExtensionCase{"LowerCaseName", "chess", "chess.TGA"},
+                      ExtensionCase{"CapitalName", "PART1", "PART1.TGA"},
+                      ExtensionCase{"OwnExtension", "part1.tga", "part1.tga"},
+                      ExtensionCase{"OtherExtension", "scene.pic", "scene.pic"},
+                      ExtensionCase{"TrailingDot", "PART1.", "PART1."},
+                      ExtensionCase{"DotInParentPrefixOnly", "../part1", "../part1"},
+                      ExtensionCase{"DirectoryWithoutDot", "glue/part1", "glue/part1.TGA"},
+                      ExtensionCase{"EmptyName", "", ".TGA"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(ReadCommandLine, NeedsAnOutputAndAnInputName) {
   EXPECT_FALSE(readCommandLine({}));

@@ -39,6 +39,36 @@ TEST_F(GlueRun, ShowsUsageWithoutAnInputName) {
   EXPECT_TRUE(files.canvases.empty());
 }
 
+TEST_F(GlueRun, LoneHelpShowsTheUsageAndSucceeds) {
+  EXPECT_EQ(run({"--help"}), kExitComplete);
+  EXPECT_EQ(console.text, kBanner +
+                              "Usage: /opt/bin/bandcat OutFile[.TGA] InFile[.TGA] "
+                              "[InFile[.TGA]] ... \n\n");
+  EXPECT_TRUE(files.canvases.empty());
+}
+
+TEST_F(GlueRun, LoneVersionPrintsOneLineAndNoBanner) {
+  EXPECT_EQ(run({"--version"}), kExitComplete);
+  EXPECT_EQ(console.text, std::string("bandcat ") + BANDFARM_VERSION + "\n");
+  EXPECT_TRUE(files.canvases.empty());
+}
+
+TEST_F(GlueRun, HelpOrVersionThatIsLostIsAFailure) {
+  console.lost = true;
+  EXPECT_EQ(run({"--version"}), kExitFailed);
+  EXPECT_EQ(run({"--help"}), kExitFailed);
+}
+
+// With more arguments they are names like any other: "--help" as an output name is glued to.
+TEST_F(GlueRun, HelpOrVersionBesideOtherNamesIsAName) {
+  files.bands["a.TGA"] = bandImage(4, 2, 0, 2);
+  EXPECT_EQ(run({"--version", "a"}), kExitComplete);
+  EXPECT_TRUE(files.canvases["--version.TGA"].finished);
+  console.text.clear();
+  EXPECT_EQ(run({"pic", "--help"}), kExitFailed);
+  EXPECT_EQ(console.text, kBanner + "ERROR - Couldn't open file --help[.TGA]\n");
+}
+
 TEST_F(GlueRun, CompletesThePictureAndNamesIt) {
   files.bands["a.TGA"] = bandImage(4, 2, 0, 1);
   files.bands["b.TGA"] = bandImage(4, 2, 1, 1);
