@@ -1,5 +1,6 @@
 #include "bandcat/messages.h"
 
+#include "common/version.h"
 
 namespace bandcat::messages {
 namespace {
@@ -45,6 +46,8 @@ std::string usage(const std::string& programPath) {
   return "Usage: " + programPath + " OutFile[.TGA] InFile[.TGA] [InFile[.TGA]] ... \n\n";
 }
 
+std::string version() { return std::string("bandcat ") + bandfarm::kVersion + "\n"; }
+
 std::string couldNotOpenFirst(const std::string& firstInputAsTyped) {
   return kError + "Couldn't open file " + firstInputAsTyped + "[.TGA]\n";
 }
@@ -61,8 +64,6 @@ std::string resolution(int canvasWidth, int canvasHeight) {
   return "Image  X  resolution = " + number(canvasWidth) + "\n" +
          "Image  Y  resolution = " + number(canvasHeight) + "\n\n";
 }
-
-std::string couldNotAllocate() { return kError + "couldn't allocate memory for buffer!\n"; }
 
 std::string outOfDiskSpace(const std::string& outputName) {
   return kError + "Couldn't create file " + outputName + " - out of disk space?\n";
@@ -116,8 +117,11 @@ std::string couldNotWrite(const std::string& outputName) {
   return kError + "Couldn't write file " + outputName + "\n";
 }
 
-std::string couldNotPosition(const std::string& outputName) {
-  return kError + "Couldn't position in file " + outputName + "\n";
+std::string rowsFromNoBand(int first, int last, const std::optional<std::string>& after) {
+  std::string text = "WARNING - rows " + number(first) + " to " + number(last) +
+                     " came from no band image";
+  if (after) text += " (after " + *after + ")";
+  return text + "\n";
 }
 
 }  // namespace bandcat::messages

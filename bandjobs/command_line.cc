@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "bandjobs/call_site.h"
 #include "bandjobs/text_functions.h"
+#include "common/version.h"
 
 namespace bandjobs {
 
@@ -12,6 +14,8 @@ namespace {
 constexpr char kBlank = ' ';
 constexpr char kCarriageReturn = '\r';
 constexpr char kDirectorySeparator = '\\';
+// CR, LF and Ctrl-Z: a DOS command interpreter ends a batch line, or the file, at each.
+constexpr std::string_view kLineBreakingBytes = "\r\n\x1a";
 constexpr std::string_view kDefaultSwitches = "POVRAY -p -a -v +d";
 constexpr std::string_view kSceneExtension = ".pov";
 constexpr std::string_view kTitleStart = "BANDJOBS: Create batchfiles for running ";
@@ -77,7 +81,21 @@ void completeSceneName(JobSettings& settings) {
   settings.sceneBaseName = settings.sceneName.substr(0, dot);
 }
 
+bool breaksLines(const std::string& text) {
+  return text.find_first_of(kLineBreakingBytes) != std::string::npos;
+}
+
 }  // namespace
+
+Request requestOf(int argc, const char* const* argv) {
+  if (argc != 2) return Request::Job;
+  const std::string_view argument = argv[1];
+  if (argument == "--help") return Request::Usage;
+  if (argument == "--version") return Request::Version;
+  return Request::Job;
+}
+
+std::string versionLine() { return std::string("bandjobs ") + bandfarm::kVersion + "\n"; }
 
 std::string commandTail(int argc, const char* const* argv) {
   std::string tail;
@@ -106,6 +124,20 @@ std::optional<JobSettings> readCommandLine(Console& console, std::string_view ta
   printLineAt(console, kSceneRow, std::string(kSceneLabel) + settings.sceneDir);
   completeSceneName(settings);
   return settings;
+}
+
+std::optional<RunErrorCode> lineBreakingSetting(const JobSettings& settings) {
+  if (breaksLines(settings.sceneName) || breaksLines(settings.glueDir) ||
+      breaksLines(settings.sceneDir)) {
+    return RunErrorCode::BadFileName;
+  }
+  if (breaksLines(settings.switches)) return RunErrorCode::IllegalFunctionCall;
+  return std::nullopt;
+}
+
+BANDJOBS_OPERATION void refuseLineBreakingSettings(const JobSettings& settings) {
+  const void* callSite = BANDJOBS_CALL_SITE();
+  if (const auto refusal = lineBreakingSetting(settings)) failRun({*refusal}, callSite);
 }
 
 }  // namespace bandjobs

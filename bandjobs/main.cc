@@ -1,12 +1,12 @@
 // BANDJOBS: asks for the picture's size and the number of parts, then writes the batch files
 // that let several computers render one scene in bands.
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 #include "bandjobs/command_line.h"
 #include "bandjobs/dimension_dialog.h"
 #include "bandjobs/glue_batch_file.h"
+#include "bandjobs/invocation.h"
 #include "bandjobs/part_batch_files.h"
 #include "bandjobs/run_end.h"
 #include "bandjobs/screen.h"
@@ -18,11 +18,6 @@ namespace bandjobs {
 namespace {
 
 constexpr auto kPauseBeforeKeyWait = std::chrono::milliseconds(200);
-
-std::string environmentValue(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
 
 void waitForKeyPress() {
   std::this_thread::sleep_for(kPauseBeforeKeyWait);
@@ -46,20 +41,34 @@ void registerConsoleEnds(Console& console, TerminalDisplay& display) {
   });
 }
 
-[[noreturn]] void run(int argc, const char* const* argv) {
+// Before the terminal is taken over, so that the line is all the run writes; a line that does
+// not arrive ends the run as a failure.
+[[noreturn]] void showVersion() {
+  TerminalDisplay(false).writeStandardOutput(versionLine());
+  endProgram();
+}
+
+[[noreturn]] void run(const ProgramArguments& arguments) {
   terminal::reserveClosedStandardStreams();
+  const Request request = requestOf(arguments.count(), arguments.values());
+  if (request == Request::Version) showVersion();
   const StandardStreams streams = terminal::probeStandardStreams();
   setStandardStreams(streams);
   terminal::startTerminal(streams, TerminalDisplay::restoreBytes());
-  TerminalDisplay display(terminal::hasDisplay());
+  TerminalDisplay display(terminal::hasDisplay(), terminal::displaySize());
   Console console(display, !streams.outputIsConsole);
+  terminal::setRedrawAction(
+      [&console, &display] { display.redrawWhole(console, terminal::displaySize()); });
   registerEndAction(EndAction::File, closeOutput);
   registerConsoleEnds(console, display);
 
   console.clearScreen();
-  std::optional<JobSettings> settings =
-      readCommandLine(console, commandTail(argc, argv), environmentValue);
+  // "--help" shows what an empty command line shows: the usage screen.
+  const std::string tail =
+      request == Request::Usage ? std::string() : commandTail(arguments.count(), arguments.values());
+  std::optional<JobSettings> settings = readCommandLine(console, tail, environmentValue);
   if (!settings) endProgram();
+  refuseLineBreakingSettings(*settings);
   askDimensions(console, *settings);
   writePartBatchFiles(*settings, console);
   writeGlueBatchFile(*settings, console);
@@ -69,4 +78,4 @@ void registerConsoleEnds(Console& console, TerminalDisplay& display) {
 }  // namespace
 }  // namespace bandjobs
 
-int main(int argc, char** argv) { bandjobs::run(argc, argv); }
+int main(int argc, char** argv) { bandjobs::run(bandjobs::ProgramArguments(argc, argv)); }

@@ -24,10 +24,12 @@ std::string_view refusalReport(Refusal refusal) {
   }
 }
 
-// The line end after Enter. A line typed on the keyboard is echoed on the screen even when
-// standard output is redirected; the line end then goes to both.
+// The line end after Enter goes where the echo went. A line typed on the keyboard is echoed on
+// the screen even when standard output is redirected; the line end then goes to both. A line
+// read from a redirected input is echoed only on the screen, and not at all when standard
+// output is redirected too.
 void endTypedLine(Console& console, bool typedOnConsole) {
-  console.writeStandardText(kLineEnd);
+  if (typedOnConsole || !console.outputRedirected()) console.writeStandardText(kLineEnd);
   if (typedOnConsole && console.outputRedirected()) console.putChar(kLineEndCode);
 }
 

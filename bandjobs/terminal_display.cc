@@ -13,7 +13,9 @@
 // BEL                the bell.
 //
 // No alternate screen: what the run showed stays after it. Cells are drawn as their code page
-// 437 glyphs in UTF-8, so no byte of a text reaches the terminal as itself.
+// 437 glyphs in UTF-8, so no byte of a text reaches the terminal as itself. A terminal smaller
+// than the screen gets, after the erase, one line that says so, with auto-wrap on so that a
+// narrow one shows it whole; the screen comes back whole once the window fits.
 #include "bandjobs/terminal_display.h"
 
 #include <algorithm>
@@ -28,6 +30,7 @@ namespace bandjobs {
 namespace {
 
 constexpr std::string_view kAutoWrapOff = "\x1b[?7l";
+constexpr std::string_view kAutoWrapOn = "\x1b[?7h";
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kUnderlineShape = "\x1b[4 q";
@@ -36,6 +39,8 @@ constexpr std::string_view kEraseTerminal = "\x1b[H\x1b[2J";
 constexpr std::string_view kRestore = "\x1b[0 q\x1b[?25h\x1b[?7h";
 constexpr std::string_view kBell = "\a";
 constexpr unsigned char kBlank = ' ';
+// Row 25 holds only the key labels: a terminal of 24 rows still shows the whole dialog.
+constexpr int kFewestRows = kViewportBottomRow;
 
 void moveTo(std::string& out, int row, int column) {
   out += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
@@ -55,8 +60,50 @@ std::string_view shapeSequence(CursorShape shape) {
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(bool present) : present_(present) {
+TerminalDisplay::TerminalDisplay(bool present, terminal::DisplaySize size)
+    : present_(present), size_(size) {
+  forgetShownScreen();
+}
+
+void TerminalDisplay::forgetShownScreen() {
+  drawn_ = false;
   for (std::string& row : shownRows_) row.assign(kScreenColumns, static_cast<char>(kBlank));
+  shownCursorRow_ = 0;
+  shownCursorColumn_ = 0;
+  shownShape_ = CursorShape::Hidden;
+}
+
+void TerminalDisplay::redrawWhole(const Console& console, terminal::DisplaySize size) {
+  size_ = size;
+  forgetShownScreen();
+  refresh(console);
+}
+
+// A size of 0 is one the terminal did not tell.
+bool TerminalDisplay::screenFits() const {
+  return (size_.columns == 0 || size_.columns >= kScreenColumns) &&
+         (size_.rows == 0 || size_.rows >= kFewestRows);
+}
+
+int TerminalDisplay::shownRowCount() const {
+  return size_.rows == 0 ? kScreenRows : std::min(size_.rows, kScreenRows);
+}
+
+std::string TerminalDisplay::tooSmallLine(terminal::DisplaySize size) {
+  return "bandjobs needs a terminal of at least " + std::to_string(kScreenColumns) + " x " +
+         std::to_string(kFewestRows) + " characters; this one is " +
+         std::to_string(size.columns) + " x " + std::to_string(size.rows) + ".";
+}
+
+// Drawn once per size; the grid goes on changing unseen until the window fits.
+std::string TerminalDisplay::tooSmallFrame() {
+  if (drawn_) return {};
+  drawn_ = true;
+  std::string out(kHideCursor);
+  out += kEraseTerminal;
+  out += kAutoWrapOn;
+  out += tooSmallLine(size_);
+  return out;
 }
 
 void TerminalDisplay::refresh(const Console& console) {
@@ -83,6 +130,7 @@ void TerminalDisplay::finish(const Console& console) {
 std::string_view TerminalDisplay::restoreBytes() { return kRestore; }
 
 std::string TerminalDisplay::frame(const Console& console) {
+  if (!screenFits()) return tooSmallFrame();
   std::string cells;
   if (!drawn_) {
     cells += kAutoWrapOff;
@@ -91,7 +139,8 @@ std::string TerminalDisplay::frame(const Console& console) {
   drawChangedCells(console, cells);
   const int cursorColumn = std::min(console.cursorColumn(), kScreenColumns);
   const bool cursorMoved =
-      console.cursorRow() != shownCursorRow_ || cursorColumn != shownCursorColumn_;
+      std::min(console.cursorRow(), shownRowCount()) != shownCursorRow_ ||
+      cursorColumn != shownCursorColumn_;
   if (drawn_ && cells.empty() && !cursorMoved && console.cursorShape() == shownShape_) return {};
   drawn_ = true;
   std::string out(kHideCursor);
@@ -102,7 +151,7 @@ std::string TerminalDisplay::frame(const Console& console) {
 
 // Each row from its first to its last changed cell.
 void TerminalDisplay::drawChangedCells(const Console& console, std::string& out) {
-  for (int row = 1; row <= kScreenRows; ++row) {
+  for (int row = 1; row <= shownRowCount(); ++row) {
     const std::string now = console.rowText(row);
     std::string& shown = shownRows_[row - 1];
     int left = 0;
@@ -120,7 +169,7 @@ void TerminalDisplay::drawChangedCells(const Console& console, std::string& out)
 
 // A cursor in pending wrap is shown in column 80.
 void TerminalDisplay::placeCursor(const Console& console, std::string& out) {
-  shownCursorRow_ = console.cursorRow();
+  shownCursorRow_ = std::min(console.cursorRow(), shownRowCount());
   shownCursorColumn_ = std::min(console.cursorColumn(), kScreenColumns);
   moveTo(out, shownCursorRow_, shownCursorColumn_);
   const CursorShape previousShape = shownShape_;

@@ -1,6 +1,7 @@
 #include "bandjobs/text_output.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "bandjobs/run_end.h"
 #include "bandjobs/text_functions.h"
 #include "common/dos_names.h"
+#include "common/replacement_file.h"
 
 namespace bandjobs {
 namespace {
@@ -22,31 +24,29 @@ constexpr std::string_view kForbiddenNameCharacters = "\"+,:;<=>[]|";
 constexpr std::string_view kWildcards = "*?";
 constexpr unsigned char kFirstPrintable = 32;
 
+using bandfarm::ReplacementFile;
+
+// The file is built aside and takes its name only at the closing, whole: the name holds the
+// older file, untouched, until then, whatever ends the run.
 struct OutputFile {
-  bool open = false;
-  HostFileHandle handle = -1;
-  std::string hostPath;
+  std::unique_ptr<ReplacementFile> file;
   std::array<char, kWriteBufferSize> buffer{};
   std::size_t buffered = 0;
-  bool truncationPending = false;
 };
 
 OutputFile outputFile1;
+bandfarm::AsideMode asideMode = bandfarm::AsideMode::unnamedWherePossible;
 
 [[noreturn]] void fail(RunErrorCode code, const void* callSite) { failRun({code}, callSite); }
 
 // A failed transfer or closing gives the file up before the report, so that the run's file
-// action finds nothing left to write, and removes it: a batch file cut short must not be run.
+// action finds nothing left to write; what was built aside goes with it, the older file stays.
 [[noreturn]] void abandonOutput(RunErrorCode code, const void* callSite) {
-  if (outputFile1.open) {
-    outputFile1.open = false;
-    closeFile(outputFile1.handle);
-  }
-  removeFile(outputFile1.hostPath);
+  outputFile1.file.reset();
   fail(code, callSite);
 }
 
-// Opening and creating: a directory without room for a new entry counts as "Too many files".
+// Opening: a directory without room for a new entry counts as "Too many files".
 RunErrorCode openRefusal(FileStatus status) {
   switch (status) {
     case FileStatus::DirectoryMissing:
@@ -108,31 +108,35 @@ std::string completedPath(std::string_view fileName, const void* callSite) {
   return std::move(*host);
 }
 
-HostFileHandle openedOrCreated(const std::string& path, const void* callSite) {
-  OpenedFile opened = openExistingForWriting(path);
-  if (opened.status == FileStatus::FileMissing) {
-    const FileStatus created = createEmptyFile(path);
-    if (created != FileStatus::Ok) fail(openRefusal(created), callSite);
-    opened = openExistingForWriting(path);
+// A refused closing: the flush, the close or the last look at the name before the file takes it.
+RunErrorCode commitRefusal(FileStatus status) {
+  switch (status) {
+    case FileStatus::DirectoryMissing:
+      return RunErrorCode::PathNotFound;
+    case FileStatus::SymbolicLink:
+    case FileStatus::AccessDenied:
+      return RunErrorCode::PathFileAccessError;
+    default:
+      return transferRefusal(status);
   }
-  if (opened.status != FileStatus::Ok) fail(openRefusal(opened.status), callSite);
-  return opened.handle;
+}
+
+std::unique_ptr<ReplacementFile> openedAside(const std::string& path, const void* callSite) {
+  FileStatus status = FileStatus::Other;
+  std::unique_ptr<ReplacementFile> file = ReplacementFile::create(path, status, asideMode);
+  if (!file) fail(openRefusal(status), callSite);
+  return file;
 }
 
 void transferToDisk(const void* callSite) {
-  if (outputFile1.truncationPending) {
-    outputFile1.truncationPending = false;
-    const FileStatus cut = truncateToEmpty(outputFile1.handle);
-    if (cut != FileStatus::Ok) abandonOutput(transferRefusal(cut), callSite);
-  }
   const FileStatus written = writeBytes(
-      outputFile1.handle, std::string_view(outputFile1.buffer.data(), outputFile1.buffered));
+      outputFile1.file->handle(), std::string_view(outputFile1.buffer.data(), outputFile1.buffered));
   outputFile1.buffered = 0;
   if (written != FileStatus::Ok) abandonOutput(transferRefusal(written), callSite);
 }
 
 void putBytes(std::string_view bytes, const void* callSite) {
-  if (!outputFile1.open) fail(RunErrorCode::BadFileNameOrNumber, callSite);
+  if (!outputFile1.file) fail(RunErrorCode::BadFileNameOrNumber, callSite);
   for (const char byte : bytes) {
     if (outputFile1.buffered == kWriteBufferSize) transferToDisk(callSite);
     outputFile1.buffer[outputFile1.buffered++] = byte;
@@ -143,25 +147,22 @@ void putBytes(std::string_view bytes, const void* callSite) {
 
 BANDJOBS_OPERATION void openOutput(std::string_view fileName) {
   const void* callSite = BANDJOBS_CALL_SITE();
-  if (outputFile1.open) fail(RunErrorCode::FileAlreadyOpen, callSite);
-  std::string path = completedPath(fileName, callSite);
-  const HostFileHandle handle = openedOrCreated(path, callSite);
-  outputFile1.open = true;
-  outputFile1.handle = handle;
-  outputFile1.hostPath = std::move(path);
+  if (outputFile1.file) fail(RunErrorCode::FileAlreadyOpen, callSite);
+  const std::string path = completedPath(fileName, callSite);
+  outputFile1.file = openedAside(path, callSite);
   outputFile1.buffered = 0;
-  outputFile1.truncationPending = true;
 }
 
 BANDJOBS_OPERATION void closeOutput() {
   const void* callSite = BANDJOBS_CALL_SITE();
-  if (!outputFile1.open) return;
-  // Also an empty buffer goes out: a file opened and closed without text is cut to length 0.
-  transferToDisk(callSite);
-  outputFile1.open = false;
-  const FileStatus closed = closeFile(outputFile1.handle);
-  if (closed != FileStatus::Ok) abandonOutput(transferRefusal(closed), callSite);
+  if (!outputFile1.file) return;
+  if (outputFile1.buffered > 0) transferToDisk(callSite);
+  const FileStatus committed = outputFile1.file->commit();
+  if (committed != FileStatus::Ok) abandonOutput(commitRefusal(committed), callSite);
+  outputFile1.file.reset();
 }
+
+void buildOutputAside(bandfarm::AsideMode mode) { asideMode = mode; }
 
 BANDJOBS_OPERATION void writeText(std::string_view text) { putBytes(text, BANDJOBS_CALL_SITE()); }
 

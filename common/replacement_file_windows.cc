@@ -5,11 +5,14 @@
 // replace and write-through gives it the target's name in one step once it is complete.
 #include <windows.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <mutex>
 #include <vector>
 
+#include "common/file_status_windows.h"
 #include "common/replacement_file.h"
 
 namespace bandfarm {
@@ -17,65 +20,47 @@ namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// Windows error codes sorted into the reasons every program knows.
-FileStatus sortedError(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-      return FileStatus::FileMissing;
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-      return FileStatus::DirectoryMissing;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_CANNOT_MAKE:
-      return FileStatus::AccessDenied;
-    case ERROR_WRITE_PROTECT:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return FileStatus::WriteProtected;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return FileStatus::NoFreeHandle;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-    case ERROR_FILE_TOO_LARGE:
-      return FileStatus::NoSpace;
-    case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_INVALID_NAME:
-      return FileStatus::NameTooLong;
-    case ERROR_CRC:
-    case ERROR_READ_FAULT:
-    case ERROR_WRITE_FAULT:
-    case ERROR_GEN_FAILURE:
-      return FileStatus::DeviceIoError;
-    case ERROR_NOT_READY:
-    case ERROR_DEV_NOT_EXIST:
-      return FileStatus::NoDevice;
-    default:
-      return FileStatus::Other;
-  }
-}
+FileStatus lastError() { return sortedSystemError(::GetLastError()); }
 
 // What lies under the target's name now: nothing or a plain file that this process may write
 // (Ok), or the reason it cannot be replaced as a file. The name itself is opened, never what a
 // reparse point leads to.
 FileStatus targetRefusal(const std::string& targetPath) {
-  const DWORD attributes = ::GetFileAttributesA(targetPath.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const FileStatus missing = sortedError(::GetLastError());
+  const HANDLE older =
+      ::CreateFileA(targetPath.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (older == INVALID_HANDLE_VALUE) {
+    const FileStatus missing = lastError();
     return missing == FileStatus::FileMissing ? FileStatus::Ok : missing;
   }
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return FileStatus::SymbolicLink;
-  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
-    return FileStatus::AccessDenied;
-  }
-  const HANDLE older = ::CreateFileA(targetPath.c_str(), GENERIC_WRITE, kShareAll, nullptr,
-                                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (older == INVALID_HANDLE_VALUE) return sortedError(::GetLastError());
-  // A device (CON, NUL, a serial port) opens too, but is no file to replace.
-  const bool plainFile = ::GetFileType(older) == FILE_TYPE_DISK;
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool known = ::GetFileInformationByHandle(older, &information) != 0;
+  const DWORD fileType = ::GetFileType(older);
   ::CloseHandle(older);
-  return plainFile ? FileStatus::Ok : FileStatus::AccessDenied;
+  if (!known) return fileType == FILE_TYPE_DISK ? lastError() : FileStatus::AccessDenied;
+  if (const FileStatus refused = refusalByKind(fileType, information.dwFileAttributes);
+      refused != FileStatus::Ok) {
+    return refused;
+  }
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) return FileStatus::AccessDenied;
+  // Whether this process may write the older file (its access list may deny it), without
+  // touching its content.
+  const HANDLE writable = ::CreateFileA(targetPath.c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (writable == INVALID_HANDLE_VALUE) return lastError();
+  ::CloseHandle(writable);
+  return FileStatus::Ok;
+}
+
+// As on POSIX: ".<program>-unfinished-<process>-<counter>", which a reader of the directory
+// can trace to the program that left it.
+std::string hiddenPurpose() {
+  std::array<char, MAX_PATH> module{};
+  const DWORD length = ::GetModuleFileNameA(nullptr, module.data(), module.size());
+  std::string name(module.data(), std::min<std::size_t>(length, module.size()));
+  name = name.substr(name.find_last_of("\\/") + 1);
+  if (const std::size_t dot = name.rfind('.'); dot != std::string::npos) name.resize(dot);
+  return name + "-unfinished";
 }
 
 std::string directoryOf(const std::string& path) {
@@ -97,14 +82,14 @@ class WindowsReplacementFile : public ReplacementFile {
 
   FileStatus commit() override {
     // A delayed write error shows when the file is flushed to the disk.
-    if (::FlushFileBuffers(file_) == 0) return sortedError(::GetLastError());
+    if (::FlushFileBuffers(file_) == 0) return lastError();
     closeHandle();
     if (const FileStatus refused = targetRefusal(targetPath_); refused != FileStatus::Ok) {
       return refused;
     }
     if (::MoveFileExA(aside_.path().c_str(), targetPath_.c_str(),
                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
-      return sortedError(::GetLastError());
+      return lastError();
     }
     return FileStatus::Ok;
   }
@@ -150,7 +135,7 @@ std::unique_ptr<ReplacementFile> ReplacementFile::create(const std::string& targ
   status = targetRefusal(targetPath);
   if (status != FileStatus::Ok) return nullptr;
   for (;;) {
-    const std::string asidePath = hiddenNameBeside(targetPath, "unfinished");
+    const std::string asidePath = hiddenNameBeside(targetPath, hiddenPurpose());
     // FILE_SHARE_DELETE lets the control handler delete the file while it is open.
     const HANDLE file = ::CreateFileA(asidePath.c_str(), GENERIC_READ | GENERIC_WRITE,
                                       FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
@@ -160,7 +145,7 @@ std::unique_ptr<ReplacementFile> ReplacementFile::create(const std::string& targ
     }
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
-    status = sortedError(error);
+    status = sortedSystemError(error);
     return nullptr;
   }
 }

@@ -6,6 +6,7 @@ namespace bandcat {
 namespace {
 
 struct ExtensionCase {
+  const char* name;
   const char* typed;
   const char* completed;
 };
@@ -18,12 +19,15 @@ TEST_P(DefaultExtension, AppendsOnlyWithoutADot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, DefaultExtension,
-    ::testing::Values(ExtensionCase{"chess", "chess.TGA"}, ExtensionCase{"PART1", "PART1.TGA"},
-                      ExtensionCase{"part1.tga", "part1.tga"},
-                      ExtensionCase{"scene.pic", "scene.pic"}, ExtensionCase{"PART1.", "PART1."},
-                      ExtensionCase{"../part1", "../part1"},
-                      ExtensionCase{"glue/part1", "glue/part1.TGA"}, ExtensionCase{"", ".TGA"}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    ::testing::Values(ExtensionCase{"LowerCaseName", "chess", "chess.TGA"},
+                      ExtensionCase{"CapitalName", "PART1", "PART1.TGA"},
+                      ExtensionCase{"OwnExtension", "part1.tga", "part1.tga"},
+                      ExtensionCase{"OtherExtension", "scene.pic", "scene.pic"},
+                      ExtensionCase{"TrailingDot", "PART1.", "PART1."},
+                      ExtensionCase{"DotInParentPrefixOnly", "../part1", "../part1"},
+                      ExtensionCase{"DirectoryWithoutDot", "glue/part1", "glue/part1.TGA"},
+                      ExtensionCase{"EmptyName", "", ".TGA"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(ReadCommandLine, NeedsAnOutputAndAnInputName) {
   EXPECT_FALSE(readCommandLine({}));
@@ -37,7 +41,8 @@ TEST(ReadCommandLine, CompletesInputsButKeepsTheOutputAsTyped) {
   ASSERT_TRUE(line);
   EXPECT_EQ(line->outputName, "chess");
   EXPECT_EQ(line->firstInputAsTyped, "part1");
-  EXPECT_EQ(line->inputNames, (std::vector<std::string>{"part1.TGA", "part2.tga", "PART3.TGA"}));
+  EXPECT_EQ(line->inputs, (std::vector<InputName>{
+                              {"part1.TGA", true}, {"part2.tga", false}, {"PART3.TGA", true}}));
 }
 
 TEST(ReadCommandLine, TakesAnyNumberOfLongNames) {
@@ -45,8 +50,8 @@ TEST(ReadCommandLine, TakesAnyNumberOfLongNames) {
   for (int i = 0; i < 40; ++i) arguments.push_back(std::string(200, 'a') + std::to_string(i));
   const auto line = readCommandLine(arguments);
   ASSERT_TRUE(line);
-  ASSERT_EQ(line->inputNames.size(), 40u);
-  EXPECT_EQ(line->inputNames.back(), std::string(200, 'a') + "39.TGA");
+  ASSERT_EQ(line->inputs.size(), 40u);
+  EXPECT_EQ(line->inputs.back().name, std::string(200, 'a') + "39.TGA");
 }
 
 }  // namespace

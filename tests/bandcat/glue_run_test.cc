@@ -39,6 +39,36 @@ TEST_F(GlueRun, ShowsUsageWithoutAnInputName) {
   EXPECT_TRUE(files.canvases.empty());
 }
 
+TEST_F(GlueRun, LoneHelpShowsTheUsageAndSucceeds) {
+  EXPECT_EQ(run({"--help"}), kExitComplete);
+  EXPECT_EQ(console.text, kBanner +
+                              "Usage: /opt/bin/bandcat OutFile[.TGA] InFile[.TGA] "
+                              "[InFile[.TGA]] ... \n\n");
+  EXPECT_TRUE(files.canvases.empty());
+}
+
+TEST_F(GlueRun, LoneVersionPrintsOneLineAndNoBanner) {
+  EXPECT_EQ(run({"--version"}), kExitComplete);
+  EXPECT_EQ(console.text, std::string("bandcat ") + BANDFARM_VERSION + "\n");
+  EXPECT_TRUE(files.canvases.empty());
+}
+
+TEST_F(GlueRun, HelpOrVersionThatIsLostIsAFailure) {
+  console.lost = true;
+  EXPECT_EQ(run({"--version"}), kExitFailed);
+  EXPECT_EQ(run({"--help"}), kExitFailed);
+}
+
+// With more arguments they are names like any other: "--help" as an output name is glued to.
+TEST_F(GlueRun, HelpOrVersionBesideOtherNamesIsAName) {
+  files.bands["a.TGA"] = bandImage(4, 2, 0, 2);
+  EXPECT_EQ(run({"--version", "a"}), kExitComplete);
+  EXPECT_TRUE(files.canvases["--version.TGA"].finished);
+  console.text.clear();
+  EXPECT_EQ(run({"pic", "--help"}), kExitFailed);
+  EXPECT_EQ(console.text, kBanner + "ERROR - Couldn't open file --help[.TGA]\n");
+}
+
 TEST_F(GlueRun, CompletesThePictureAndNamesIt) {
   files.bands["a.TGA"] = bandImage(4, 2, 0, 1);
   files.bands["b.TGA"] = bandImage(4, 2, 1, 1);
@@ -150,6 +180,19 @@ TEST_F(GlueRun, DropsTheCanvasOnEveryLateFailure) {
     EXPECT_FALSE(canvas().finished) << c.what;
     EXPECT_TRUE(canvas().dropped) << c.what;
   }
+}
+
+TEST_F(GlueRun, WritesAPictureWithMissingRowsAndSaysSoWithStatus2) {
+  files.bands["s1.tga"] = bandImage(2, 6, 0, 2);
+  files.bands["s2.tga"] = bandImage(2, 6, 2, 1);  // its renderer died after one of two rows
+  files.bands["s3.tga"] = bandImage(2, 6, 4, 1);
+  EXPECT_EQ(run({"pic", "s1.tga", "s2.tga", "s3.tga"}), kExitIncomplete);
+  EXPECT_TRUE(canvas().finished);
+  EXPECT_TRUE(console.text.ends_with(
+      "Glueing File:  s3.tga\tto line:   4\b\b\b  4\b\b\b  5\n"
+      "WARNING - rows 3 to 3 came from no band image (after s2.tga)\n"
+      "WARNING - rows 5 to 5 came from no band image (after s3.tga)\n"))
+      << console.text;
 }
 
 TEST_F(GlueRun, ALostConsoleFailsTheRunAndDropsThePicture) {

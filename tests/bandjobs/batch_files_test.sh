@@ -134,6 +134,13 @@ expect_file "$dir/part1.bat" < <(chess_part 1 '-w640 -h480' 0 160 'c:\missing\')
 expect_file "$dir/part2.bat" < <(chess_part 2 '-w640 -h480' 160 320 'c:\missing\')
 expect_file "$dir/part3.bat" < <(chess_part 3 '-w640 -h480' 320 480 'c:\missing\'; dos_lines 'CD c:\missing' 'call c:\missing\glue.bat')
 
+# The current directory was removed (by another user of the share, say) before the run.
+dir="$scratch/removed"
+mkdir -p "$dir"
+status=0
+(cd "$dir" && rmdir "$dir" && printf '320\n200\n2\n' | "$BANDJOBS" chess >"$scratch/screen.txt") || status=$?
+expect_failure_after "removed current directory" 'part1.bat' "Path not found"
+
 # A drive that is not mapped.
 dir="$scratch/no-drive"
 mkdir -p "$dir"

@@ -29,6 +29,33 @@ EnvironmentLookup environmentOf(const std::map<std::string, std::string>& variab
   };
 }
 
+TEST(Request, OnlyALoneHelpOrVersionIsARequestOfItsOwn) {
+  struct Case {
+    std::vector<const char*> arguments;
+    Request request;
+  };
+  const Case cases[] = {
+      {{"bandjobs", "--help"}, Request::Usage},
+      {{"bandjobs", "--version"}, Request::Version},
+      {{"bandjobs"}, Request::Job},
+      {{"bandjobs", "chess"}, Request::Job},
+      {{"bandjobs", "chess", "--help"}, Request::Job},  // a switch of the renderer
+      {{"bandjobs", "--help", "povray"}, Request::Job},
+      {{"bandjobs", "--version", "--help"}, Request::Job},
+      {{"bandjobs", "--HELP"}, Request::Job},
+      {{"bandjobs", "-h"}, Request::Job},
+      {{"bandjobs", "--help "}, Request::Job},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(requestOf(static_cast<int>(c.arguments.size()), c.arguments.data()), c.request)
+        << c.arguments.back();
+  }
+}
+
+TEST(Request, VersionLineIsTheProgramAndTheProjectVersion) {
+  EXPECT_EQ(versionLine(), std::string("bandjobs ") + BANDFARM_VERSION + "\n");
+}
+
 TEST(CommandTail, IsTheArgumentsJoinedByOneBlankRaisedToCapitals) {
   struct Case {
     std::vector<const char*> arguments;
@@ -125,6 +152,37 @@ TEST(CommandLine, CapitalsAndLowerCaseGiveTheSameSettings) {
   ASSERT_TRUE(fromCapitals && fromLower);
   EXPECT_EQ(fromCapitals->sceneName, fromLower->sceneName);
   EXPECT_EQ(fromCapitals->switches, fromLower->switches);
+}
+
+// A CR, LF or Ctrl-Z in a text that the batch lines repeat is refused; other control bytes
+// (a tab, an escape) stay ordinary characters.
+TEST(CommandLine, RefusesBytesThatWouldSplitABatchLine) {
+  struct Case {
+    std::string tail;
+    std::map<std::string, std::string> environment;
+    std::optional<RunErrorCode> refusal;
+  };
+  const Case cases[] = {
+      {"CHESS", {{"GLUE", "c:\\glue"}, {"SCENE", "d:\\pov"}}, std::nullopt},
+      {"CHESS\tX\x1b[2J POVRAY\t+D", {{"GLUE", "a\tb"}}, std::nullopt},
+      {"CH\nESS", {}, RunErrorCode::BadFileName},
+      {"CH\x1a""ESS", {}, RunErrorCode::BadFileName},
+      {"CHESS", {{"GLUE", "x\r\ndel *.*\r\n"}}, RunErrorCode::BadFileName},
+      {"CHESS", {{"GLUE", "c:\\gl\x1aue"}}, RunErrorCode::BadFileName},
+      {"CHESS", {{"SCENE", "x\r\ndel *.*\r\n"}}, RunErrorCode::BadFileName},
+      {"CHESS", {{"SCENE", "d:\\pov\n"}}, RunErrorCode::BadFileName},
+      {"CHESS POVRAY\nDEL *.*", {}, RunErrorCode::IllegalFunctionCall},
+      {"CHESS POVRAY +D\x1a", {}, RunErrorCode::IllegalFunctionCall},
+      // The scene name is looked at first.
+      {"CH\nESS POVRAY\nDEL", {}, RunErrorCode::BadFileName},
+  };
+  for (const Case& c : cases) {
+    NoDisplay display;
+    Console console(display, false);
+    const auto settings = readCommandLine(console, c.tail, environmentOf(c.environment));
+    ASSERT_TRUE(settings.has_value());
+    EXPECT_EQ(lineBreakingSetting(*settings), c.refusal) << testing::PrintToString(c.tail);
+  }
 }
 
 const char* const kUsageRows[] = {

@@ -54,9 +54,11 @@ expect_status crlf 0
 cmp -s lf/out crlf/out || fail "LF and CR LF answers give different output"
 [ "$(ls lf)" = "$(ls crlf)" ] || fail "LF and CR LF answers write different files"
 # The three questions, the three prompts, and the height question redrawn for width 640.
+# With both streams redirected the line end after Enter goes nowhere, as the echo does: the
+# next text follows the "? " on its line, unless the fit rule ends the line first.
 expect_output_contains lf \
   'Number of cols [320]\r\nNumber of rows [200]\r\nHow many parts? [2] (max=9) \r\n? \r\n'
-expect_output_contains lf '\r\nNumber of rows [480]\r\n? \r\n? \r\n'
+expect_output_contains lf '\r\nNumber of rows [480]\r\n? ? Writing part1.bat\r\n'
 dialog_output lf | grep -q 'Redo\|Overflow' && fail "lf: an answer was refused"
 expect_job lf 640 480 3
 expect_job crlf 640 480 3
@@ -64,7 +66,7 @@ expect_job crlf 640 480 3
 # Empty lines take the defaults.
 run defaults '\n\n\n'
 expect_status defaults 0
-expect_output_contains defaults '\r\nNumber of rows [200]\r\n? \r\n? \r\n'
+expect_output_contains defaults '\r\nNumber of rows [200]\r\n? ? Writing part1.bat\r\n'
 expect_job defaults 320 200 2
 
 # Width 800 shows the table's 680.
@@ -79,8 +81,8 @@ expect_job parts 1000 1000 9
 # Refusals on standard output, each followed by a new "? ".
 run refused 'abc\n99999\n1.5%%\n640\n\n\n'
 expect_status refused 0
-redo='\r\nRedo from start\r\n? \r\n'
-expect_output_contains refused "? \\r\\n$redo\\r\\nOverflow$redo\\r\\nType mismatch$redo"
+redo='\r\nRedo from start\r\n? '
+expect_output_contains refused "? $redo\\r\\nOverflow$redo\\r\\nType mismatch$redo"
 expect_output_contains refused '\r\nNumber of rows [480]\r\n'
 expect_job refused 640 480 2
 
@@ -90,7 +92,19 @@ expect_status editing 0
 expect_job editing 640 480 3
 run delete '64\1770\n\n\n'
 expect_status delete 1
-expect_output_contains delete '? \r\n\r\nRedo from start\r\n'
+expect_output_contains delete '? \r\nRedo from start\r\n'
+
+# Every byte of a run's output: after each answer only "? ", no line end of its own.
+run whole 'abc\n\n\n\n'
+expect_status whole 0
+{
+  printf 'BANDJOBS: Create batchfiles for running chess.POV\r\nGlue Directory = \r\n'
+  printf 'Scenefile Dirctory = \r\nNumber of cols [320]\r\nNumber of rows [200]\r\n'
+  printf 'How many parts? [2] (max=9) \r\n? \r\nRedo from start\r\n? \r\n%80s\r\n' ''
+  printf 'Number of rows [200]\r\n? ? Writing part1.bat\r\nWriting part2.bat\r\n'
+  printf 'Writing glue.bat\r\n'
+} > whole/expected
+cmp -s whole/expected whole/out || fail "whole: output is"$'\n'"$(od -c whole/out)"
 
 # The input ends before the last answer: "Input past end of file", no batch file.
 run ended '640\n480\n'

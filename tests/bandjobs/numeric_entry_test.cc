@@ -27,7 +27,10 @@ const std::string kPartsQuestion = "How many parts? [2] (max=9) ";
 // The dialog's questions and two entries, the first refused, on a redirected output.
 const std::string kRedirectedQuestions = kWidthQuestion + "\r\n" + kHeightQuestion + "\r\n" +
                                          kPartsQuestion + "\r\n";
+// Typed on the keyboard, the line end after Enter goes to standard output too; read from a
+// redirected input, only where the echo goes, so nowhere when standard output is redirected.
 const std::string kRedirectedEntries = "? \r\n\r\nRedo from start\r\n? \r\n";
+const std::string kUnechoedEntries = "? \r\nRedo from start\r\n? ";
 
 // Row text with another text written over its first columns.
 std::string overwritten(std::string row, const std::string& text) {
@@ -139,7 +142,7 @@ TEST(NumericEntry, WithBothStreamsRedirectedNothingIsEchoed) {
   const std::string before = screen.console.rowText(6);
   ScriptedKeys keys(keySequence({"abc", kEnter, "12", kEnter}), false);
   EXPECT_EQ(readInteger(screen.console, keys), 12);
-  EXPECT_EQ(screen.output.standardOutput, kRedirectedQuestions + kRedirectedEntries);
+  EXPECT_EQ(screen.output.standardOutput, kRedirectedQuestions + kUnechoedEntries);
   EXPECT_EQ(screen.console.rowText(6), before);
 }
 

@@ -292,6 +292,7 @@ void reportOnStandardError() {
 }
 
 struct OffScreenCase {
+  const char* name;
   int16_t row;
   int16_t column;
   bool keyLabelLine;
@@ -314,9 +315,13 @@ TEST_P(MoveCursorOffScreenTest, EndsTheRunWithIllegalFunctionCall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screen, MoveCursorOffScreenTest,
-                         testing::Values(OffScreenCase{0, 1, false}, OffScreenCase{26, 1, false},
-                                         OffScreenCase{1, 0, false}, OffScreenCase{1, 81, false},
-                                         OffScreenCase{-1, -1, false}, OffScreenCase{25, 1, true}));
+                         testing::Values(OffScreenCase{"Row0", 0, 1, false},
+                                         OffScreenCase{"Row26", 26, 1, false},
+                                         OffScreenCase{"Column0", 1, 0, false},
+                                         OffScreenCase{"Column81", 1, 81, false},
+                                         OffScreenCase{"NegativeRowAndColumn", -1, -1, false},
+                                         OffScreenCase{"Row25UnderTheKeyLabelLine", 25, 1, true}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(RedirectedScreen, TextGoesToStandardOutputWithCrLfAndNotToTheGrid) {
   RecordingOutput output;

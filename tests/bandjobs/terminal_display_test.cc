@@ -157,6 +157,65 @@ TEST(TerminalDisplay, RestoreShowsTheCursorWithTheTerminalsShapeAndAutoWrapOn) {
   EXPECT_EQ(terminal.shape, "0");
 }
 
+TEST(TerminalDisplay, ATooSmallTerminalShowsOneLineInPlaceOfTheScreen) {
+  struct Case {
+    terminal::DisplaySize size;
+    const char* line = nullptr;
+  } const cases[] = {
+      {{79, 25}, "bandjobs needs a terminal of at least 80 x 24 characters; this one is 79 x 25."},
+      {{80, 23}, "bandjobs needs a terminal of at least 80 x 24 characters; this one is 80 x 23."},
+      {{40, 12}, "bandjobs needs a terminal of at least 80 x 24 characters; this one is 40 x 12."},
+  };
+  for (const Case& c : cases) {
+    TerminalDisplay display(false, c.size);
+    Console console(display, false);
+    console.printLine("the dialog goes on");
+    EXPECT_EQ(TerminalDisplay::tooSmallLine(c.size), c.line);
+    // Erased, then the line with auto-wrap on, so that a narrow terminal shows it whole.
+    EXPECT_EQ(display.frame(console), std::string("\x1b[?25l\x1b[H\x1b[2J\x1b[?7h") + c.line);
+    console.printLine("unseen");
+    EXPECT_EQ(display.frame(console), "") << "drawn once per size";
+  }
+}
+
+TEST(TerminalDisplay, TheWholeScreenComesBackWhenTheWindowFits) {
+  Mirror m;
+  m.console.placeCursor(6, 1);
+  m.console.printText("Number of cols [320] ? 64");
+  m.display.redrawWhole(m.console, {60, 20});
+  m.console.printText("0");
+  m.display.redrawWhole(m.console, {80, 25});
+  m.draw();
+  EXPECT_EQ(m.terminal.cell(6, 26), U'0');
+  m.expectSameScreen();
+}
+
+TEST(TerminalDisplay, RedrawWholeDrawsEveryCellAgainAfterTheTerminalLostThem) {
+  Mirror m;
+  m.console.placeCursor(3, 1);
+  m.console.printText("kept in the model");
+  m.console.showCursor(CursorShape::Underline);
+  m.draw();
+  m.terminal.feed("\x1b[2J" + std::string(TerminalDisplay::restoreBytes()));  // a shell drew
+  m.display.redrawWhole(m.console, {80, 25});
+  m.draw();
+  m.expectSameScreen();
+  EXPECT_FALSE(m.terminal.autoWrap);
+  EXPECT_EQ(m.terminal.shape, "4");
+}
+
+TEST(TerminalDisplay, ATerminalOf24RowsIsSparedTheKeyLabelRow) {
+  TerminalDisplay display(false, {80, 24});
+  Console console(display, false);
+  console.setKeyLabelLine(true);
+  console.placeCursor(24, 1);
+  console.printText("row 24");
+  const std::string frame = display.frame(console);
+  EXPECT_NE(frame.find("\x1b[24;1Hrow 24"), std::string::npos);
+  EXPECT_EQ(frame.find("\x1b[25;"), std::string::npos) << "row 25 drawn";
+  EXPECT_EQ(frame.find("10"), std::string::npos) << "key labels drawn";
+}
+
 // Whatever the operations, the terminal shows what the grid holds, cell for cell.
 TEST(TerminalDisplay, TerminalShowsExactlyTheGridAfterAnyOperations) {
   Mirror m;

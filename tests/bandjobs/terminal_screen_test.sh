@@ -47,9 +47,10 @@ expect_rows title "$work/title.expected"
 expect_terminal_restored title
 
 # Every byte of a text is drawn as its code page 437 glyph in one cell; an escape sequence in
-# the command line or a variable is shown, not obeyed. (Codes that act, such as CR, are left out.)
+# the command line or a variable is shown, not obeyed. (Codes that act, such as CR, are left out,
+# and so is Ctrl-Z, which a variable must not hold.)
 bytes() { python3 -c 'import sys; sys.stdout.buffer.write(bytes(int(b, 16) for b in sys.argv[1:]))' "$@"; }
-low='1 2 3 4 5 6 8 e f 10 11 12 13 14 15 16 17 18 19 1a 1b 7f'
+low='1 2 3 4 5 6 8 e f 10 11 12 13 14 15 16 17 18 19 1b 7f'
 high=$(printf '%x ' $(seq 128 159))
 upper=$(printf '%x ' $(seq 160 255))
 start_run glyphs env -u GLUE SCENE="$(bytes $low $upper)" "$BANDJOBS" "$(bytes 1b 5b 32 4a $high)"
@@ -57,7 +58,7 @@ wait_for_text glyphs '^Number of cols'
 python3 - "$high" "$upper" > "$work/glyphs.expected" <<'PY'
 import sys
 high, upper = (bytes(int(b, 16) for b in arg.split()).decode("cp437") for arg in sys.argv[1:])
-scene = "Scenefile Dirctory = " + "☺☻♥♦♣♠◘♫☼►◄↕‼¶§▬↨↑↓→←⌂" + upper + "\\"
+scene = "Scenefile Dirctory = " + "☺☻♥♦♣♠◘♫☼►◄↕‼¶§▬↨↑↓←⌂" + upper + "\\"
 rows = ["BANDJOBS: Create batchfiles for running ←[2j" + high + ".POV", "", "Glue Directory =",
         scene[:80], scene[80:]]
 sys.stdout.buffer.write("".join(row + "\n" for row in rows).encode())

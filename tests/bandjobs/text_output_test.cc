@@ -1,14 +1,18 @@
 #include "bandjobs/text_output.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
-#include "bandjobs/host_files.h"
 #include "bandjobs/run_end.h"
+#include "bandjobs/terminal.h"
 #include "support/scratch_directory.h"
 
 namespace bandjobs {
@@ -83,18 +87,87 @@ TEST_F(TextOutput, OpenThenCloseLeavesAnEmptyFile) {
   EXPECT_EQ(fs::file_size("old.bat"), 0u);
 }
 
-TEST_F(TextOutput, AnExistingFileKeepsItsOldContentUntilTheFirstTransferAndItsAttributes) {
+// Both ways of building aside: unnamed where the file system can, under a hidden name where it
+// cannot (NFS, SMB).
+class TextOutputAside : public TextOutput,
+                        public testing::WithParamInterface<bandfarm::AsideMode> {
+ protected:
+  void SetUp() override { buildOutputAside(GetParam()); }
+  void TearDown() override {
+    TextOutput::TearDown();
+    buildOutputAside(bandfarm::AsideMode::unnamedWherePossible);
+  }
+  // Everything in the directory but the given names: nothing may be left aside.
+  static std::vector<std::string> otherNames(std::initializer_list<std::string> known) {
+    std::vector<std::string> others;
+    for (const auto& entry : fs::directory_iterator(".")) {
+      const std::string name = entry.path().filename().string();
+      if (std::find(known.begin(), known.end(), name) == known.end()) others.push_back(name);
+    }
+    return others;
+  }
+};
+
+TEST_P(TextOutputAside, AnOlderFileKeepsItsContentUntilTheNewOneIsClosedAndGivesItsBits) {
   putFile("glue.bat", "old content\r\n");
   fs::permissions("glue.bat", fs::perms::owner_read | fs::perms::owner_write);
   openOutput("glue.bat");
   writeLine("@echo off");
-  EXPECT_EQ(fileBytes("glue.bat"), "old content\r\n");  // still in the write buffer
-  writeText(std::string(600, 'y'));                     // a full buffer goes out
-  EXPECT_EQ(fileBytes("glue.bat").substr(0, 11), "@echo off\r\n");
+  writeText(std::string(600, 'y'));  // a full buffer goes out, into the file aside
+  EXPECT_EQ(fileBytes("glue.bat"), "old content\r\n");
   closeOutput();
   EXPECT_EQ(fileBytes("glue.bat"), "@echo off\r\n" + std::string(600, 'y'));
   EXPECT_EQ(fs::status("glue.bat").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(otherNames({"glue.bat"}), std::vector<std::string>{});
 }
+
+TEST_P(TextOutputAside, AHardLinkedOlderFileIsReplacedAndItsOtherNameKeepsItsBytes) {
+  putFile("part1.bat", "rem the first job\r\n");
+  fs::create_hard_link("part1.bat", "first-job.bat");
+  openOutput("part1.bat");
+  writeLine("rem part1.bat");
+  closeOutput();
+  EXPECT_EQ(fileBytes("part1.bat"), "rem part1.bat\r\n");
+  EXPECT_EQ(fileBytes("first-job.bat"), "rem the first job\r\n");
+  EXPECT_EQ(fs::hard_link_count("first-job.bat"), 1u);
+}
+
+TEST_P(TextOutputAside, NothingIsLeftAsideAndANewFileHasNoNameUntilItIsClosed) {
+  openOutput("part2.bat");
+  writeText(std::string(1500, 'z'));
+  EXPECT_FALSE(fs::exists("part2.bat"));
+  closeOutput();
+  EXPECT_EQ(fileBytes("part2.bat"), std::string(1500, 'z'));
+  EXPECT_EQ(otherNames({"part2.bat"}), std::vector<std::string>{});
+}
+
+// A run ended by a signal while a file is built aside: the older file stays as it was and
+// nothing is left aside, also under a hidden name.
+TEST_P(TextOutputAside, ASignalLeavesTheOlderFileAndNothingAside) {
+  putFile("part1.bat", "rem the older job\r\n");
+  for (const int signalNumber : {SIGTERM, SIGUSR1, SIGALRM}) {
+    EXPECT_EXIT(
+        {
+          terminal::startTerminal({}, "");
+          openOutput("part1.bat");
+          writeText(std::string(700, 'n'));
+          raise(signalNumber);
+        },
+        testing::KilledBySignal(signalNumber), "")
+        << signalNumber;
+    EXPECT_EQ(fileBytes("part1.bat"), "rem the older job\r\n");
+    EXPECT_EQ(otherNames({"part1.bat"}), std::vector<std::string>{});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, TextOutputAside,
+                         testing::Values(bandfarm::AsideMode::unnamedWherePossible,
+                                         bandfarm::AsideMode::namedOnly),
+                         [](const testing::TestParamInfo<bandfarm::AsideMode>& info) {
+                           return info.param == bandfarm::AsideMode::namedOnly
+                                      ? std::string("Named")
+                                      : std::string("Unnamed");
+                         });
 
 TEST_F(TextOutput, CloseWithoutAnOpenFileDoesNothing) {
   closeOutput();
@@ -211,13 +284,14 @@ TEST_F(TextOutputFailure, OpeningReportsWhatStandsInTheWay) {
   putFile("target.txt", "kept\r\n");
   std::filesystem::create_symlink("target.txt", "link.bat");
   std::filesystem::create_symlink("nowhere.txt", "dangling.bat");
+  ASSERT_EQ(mkfifo("fifo.bat", 0666), 0);
   struct Case {
     const char* name;
     const char* message;
   } const cases[] = {
       {"missing\\glue.bat", "Path not found"},    {"file.txt\\glue.bat", "Path not found"},
       {"dir.bat", "Path/File access error"},      {"link.bat", "Path/File access error"},
-      {"dangling.bat", "Path/File access error"},
+      {"dangling.bat", "Path/File access error"}, {"fifo.bat", "Path/File access error"},
   };
   for (const Case& c : cases) {
     EXPECT_EXIT((reportToStandardError(), openOutput(c.name)),
@@ -226,6 +300,7 @@ TEST_F(TextOutputFailure, OpeningReportsWhatStandsInTheWay) {
   }
   EXPECT_EQ(fileBytes("target.txt"), "kept\r\n");
   EXPECT_FALSE(std::filesystem::exists("nowhere.txt"));
+  EXPECT_TRUE(std::filesystem::is_fifo("fifo.bat"));
 }
 
 TEST_F(TextOutputFailure, TheCallingOrderIsKept) {

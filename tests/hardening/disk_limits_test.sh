@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A file-size limit (ulimit -f) and a full disk under bandjobs: the run ends with the "Disk
 # full" report and exit status 1, the batch files finished before the failure stay complete,
-# and the one whose writing failed does not stay behind half-written (not even empty). Needs
+# and the one whose writing failed does not stay behind half-written (not even empty): an older
+# file of its name stays as it was. Needs
 # root for the small tmpfs. (bandcat's picture under both is checked in tests/bandcat.)
 set -euo pipefail
 : "${BANDJOBS:?path of the built bandjobs}"
@@ -53,10 +54,11 @@ run_limited "file-size limit" "$work/limit" 0
 expect_failed_with_disk_full "file-size limit"
 expect_complete_files "file-size limit" "$work/limit"
 
-cp "$work/reference/part1.bat" "$work/limit/part1.bat"
+printf 'rem an older job\r\n' > "$work/limit/part1.bat"
 run_limited "file-size limit, older file" "$work/limit" 0
 expect_failed_with_disk_full "file-size limit, older file"
-expect_complete_files "file-size limit, older file" "$work/limit"
+[ "$(ls -A "$work/limit")" = part1.bat ] || fail "older file: left $(ls -A "$work/limit")"
+[ "$(cat "$work/limit/part1.bat")" = $'rem an older job\r' ] || fail "older file: changed"
 
 # A tmpfs with room for two small files (a page each): the third part batch file fails.
 disk="$work/disk"
@@ -67,6 +69,19 @@ if mount -t tmpfs -o size=64k tmpfs "$disk"; then
   run_limited "full disk" "$disk" unlimited
   expect_failed_with_disk_full "full disk"
   expect_complete_files "full disk" "$disk" part1.bat part2.bat
+  # Over an older job (a page of its own, so one page less of filler): the file whose writing
+  # failed is still the older one, whole.
+  rm "$disk/part1.bat" "$disk/part2.bat"
+  head -c $((13 * 4096)) /dev/zero > "$disk/filler"
+  printf 'rem an older part 3\r\n' > "$disk/part3.bat"
+  run_limited "full disk, older file" "$disk" unlimited
+  expect_failed_with_disk_full "full disk, older file"
+  [ "$(cd "$disk" && ls -A | tr '\n' ' ')" = "filler part1.bat part2.bat part3.bat " ] ||
+    fail "full disk, older file: left $(ls -A "$disk")"
+  for file in part1.bat part2.bat; do
+    cmp -s "$work/reference/$file" "$disk/$file" || fail "full disk, older file: $file not complete"
+  done
+  [ "$(cat "$disk/part3.bat")" = $'rem an older part 3\r' ] || fail "full disk: older part3.bat changed"
 else
   fail "cannot mount a small tmpfs (root needed)"
 fi

@@ -1,0 +1,71 @@
+#include "bandrun/glue_run.h"
+
+#include "bandrun/batch_files.h"
+#include "bandrun/flag_wait.h"
+#include "bandrun/messages.h"
+
+namespace bandrun {
+namespace {
+
+std::optional<std::string> hookProgram(Host& host) {
+  for (const char* name : kHookNames) {
+    const std::string path = std::string("./") + name;
+    if (host.isExecutableFile(path)) return path;
+  }
+  return std::nullopt;
+}
+
+Outcome runHook(Machine& machine, const std::vector<std::string>& hookArguments) {
+  const std::optional<std::string> hook = hookProgram(machine.host);
+  if (!hook) return std::nullopt;
+  std::vector<std::string> arguments = {*hook};
+  arguments.insert(arguments.end(), hookArguments.begin(), hookArguments.end());
+  const ProgramEnd end = runProgram(machine.programs, arguments);
+  if (end.succeeded()) return std::nullopt;
+  return Failure{statusOf(end), messages::hookFailed(*hook, endText(end))};
+}
+
+// "del tga?done.flg" as DOS does it: every entry here that the pattern matches, case ignored.
+Outcome removeFlags(Machine& machine, const std::vector<std::string>& patterns) {
+  for (const std::string& entry : machine.host.directoryEntries(".")) {
+    for (const std::string& pattern : patterns) {
+      if (!matchesDosPattern(pattern, entry)) continue;
+      if (const auto reason = machine.host.removeFile(entry)) {
+        return Failure{kExitFailed, messages::flagNotRemoved(entry, *reason)};
+      }
+      break;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Outcome runGlue(Machine& machine, const std::string& glueFile, std::optional<int> timeoutSeconds) {
+  const std::string path = machine.host.pathIgnoringCase(glueFile);
+  Result<std::string> text = machine.host.readFile(path);
+  if (const Failure* failed = failureOf(text)) {
+    return Failure{kExitFailed, messages::unreadable(path, failed->message)};
+  }
+  Result<GlueSteps> read = readGlueFile(path, std::get<std::string>(text));
+  if (const Failure* failed = failureOf(read)) return *failed;
+  const GlueSteps& steps = std::get<GlueSteps>(read);
+
+  const std::vector<std::string> missing = waitForFlags(machine, steps.flagNames, timeoutSeconds);
+  if (!missing.empty()) {
+    return Failure{kExitFailed, messages::flagsMissing(timeoutSeconds.value_or(0), missing)};
+  }
+
+  std::vector<std::string> bandcat = {companionProgram(machine.host, kBandcatProgram)};
+  bandcat.insert(bandcat.end(), steps.bandcatArguments.begin(), steps.bandcatArguments.end());
+  const ProgramEnd glued = runProgram(machine.programs, bandcat);
+  // The flags stay when there is no picture: rendering the failed part again then ends the job.
+  if (!glued.succeeded()) return Failure{statusOf(glued), messages::bandcatFailed(endText(glued))};
+
+  Outcome hook;
+  if (steps.hookArguments) hook = runHook(machine, *steps.hookArguments);
+  if (Outcome removed = removeFlags(machine, steps.removePatterns)) return removed;
+  return hook;
+}
+
+}  // namespace bandrun

@@ -1,0 +1,23 @@
+// The glue batch file as bandrun carries it out where it lies: the wait for every flag file,
+// bandcat, the process hook, and the removal of the flag files.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "bandrun/machine.h"
+
+namespace bandrun {
+
+inline constexpr char kGlueFileName[] = "glue.bat";
+inline constexpr char kBandcatProgram[] = "bandcat";
+
+// The hook: the first of these executables in the glue directory, the counterpart of
+// process.bat.
+inline constexpr const char* kHookNames[] = {"process", "process.sh"};
+
+// `glueFile` is read in the current directory, which is the glue directory; without a
+// timeout the wait has no end.
+Outcome runGlue(Machine& machine, const std::string& glueFile, std::optional<int> timeoutSeconds);
+
+}  // namespace bandrun

@@ -1,0 +1,48 @@
+// The host as the job's steps need it: the job's files, the current directory, the programs
+// that come with bandrun, and the clock of the flag wait. The real one is the POSIX file
+// system; tests use a memory one.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bandrun/failure.h"
+
+namespace bandrun {
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  // A batch file's bytes, or the reason why it could not be read ("No such file or directory").
+  virtual Result<std::string> readFile(const std::string& path) = 0;
+  // Creates or replaces `path` with `bytes`; never writes through a symbolic link. Nothing, or
+  // the reason.
+  virtual std::optional<std::string> writeFile(const std::string& path, const std::string& bytes) = 0;
+  virtual std::optional<std::string> removeFile(const std::string& path) = 0;
+  // The names in a directory, "." and ".." left out; empty when it cannot be read.
+  virtual std::vector<std::string> directoryEntries(const std::string& directory) = 0;
+  // `path`, or the entry of its directory whose name differs from it only in case.
+  virtual std::string pathIgnoringCase(const std::string& path) = 0;
+  virtual std::optional<std::string> changeDirectory(const std::string& path) = 0;
+  virtual std::string currentDirectory() = 0;
+  virtual bool exists(const std::string& path) = 0;
+  virtual bool isExecutableFile(const std::string& path) = 0;
+  // bandrun's own executable, as an absolute path.
+  virtual std::string ownExecutable() = 0;
+  // The host path of a DOS name of the job (drives through DOS_DRIVE_X); nothing when its
+  // drive does not exist.
+  virtual std::optional<std::string> hostPathOfDosName(const std::string& dosName) = 0;
+  virtual std::int64_t millisecondsNow() = 0;  // a monotonic clock
+  virtual void pause(int milliseconds) = 0;
+};
+
+// The host as it is.
+Host& realHost();
+
+// The program `name` that came with bandrun: beside its own executable when it is there, else
+// the name alone, which is looked up on the PATH.
+std::string companionProgram(Host& host, const std::string& name);
+
+}  // namespace bandrun

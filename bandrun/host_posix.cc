@@ -1,0 +1,154 @@
+// The job's files on POSIX: batch files read and flag files written as regular files only
+// (never a FIFO planted in the shared directory, never through a symbolic link).
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "bandrun/host.h"
+#include "common/dos_names.h"
+
+namespace bandrun {
+namespace {
+
+std::string reasonOf(int error) { return std::strerror(error); }
+
+// Closes the descriptor when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+  ~Descriptor() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor(Descriptor&&) = delete;
+  Descriptor& operator=(Descriptor&&) = delete;
+  int get() const { return descriptor_; }
+  // Closes now, so that a failing close is seen; the error's code, or 0.
+  int close() {
+    const int result = ::close(descriptor_);
+    descriptor_ = -1;
+    return result == 0 ? 0 : errno;
+  }
+
+ private:
+  int descriptor_;
+};
+
+bool isRegular(int descriptor) {
+  struct stat status {};
+  return ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+class PosixHost : public Host {
+ public:
+  Result<std::string> readFile(const std::string& path) override {
+    // Non-blocking, so that opening a FIFO does not wait for a writer.
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0) return Failure{kExitFailed, reasonOf(errno)};
+    if (!isRegular(file.get())) return Failure{kExitFailed, "not a regular file"};
+    std::string bytes;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return Failure{kExitFailed, reasonOf(errno)};
+      if (got == 0) return bytes;
+      bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+
+  std::optional<std::string> writeFile(const std::string& path, const std::string& bytes) override {
+    Descriptor file(::open(path.c_str(),
+                           O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (file.get() < 0) return errno == ELOOP ? "a symbolic link" : reasonOf(errno);
+    if (!isRegular(file.get())) return "not a regular file";
+    if (::ftruncate(file.get(), 0) != 0) return reasonOf(errno);
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+      const ssize_t put = ::write(file.get(), bytes.data() + written, bytes.size() - written);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return reasonOf(put < 0 ? errno : ENOSPC);
+      written += static_cast<std::size_t>(put);
+    }
+    if (const int error = file.close()) return reasonOf(error);
+    return std::nullopt;
+  }
+
+  std::optional<std::string> removeFile(const std::string& path) override {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return reasonOf(errno);
+    return std::nullopt;
+  }
+
+  std::vector<std::string> directoryEntries(const std::string& directory) override {
+    std::vector<std::string> names;
+    DIR* entries = ::opendir(directory.c_str());
+    if (entries == nullptr) return names;
+    while (const dirent* entry = ::readdir(entries)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(entries);
+    return names;
+  }
+
+  std::string pathIgnoringCase(const std::string& path) override {
+    return bandfarm::pathIgnoringCase(path);
+  }
+
+  std::optional<std::string> changeDirectory(const std::string& path) override {
+    if (::chdir(path.c_str()) != 0) return reasonOf(errno);
+    return std::nullopt;
+  }
+
+  std::string currentDirectory() override {
+    std::error_code error;
+    return std::filesystem::current_path(error).string();
+  }
+
+  bool exists(const std::string& path) override {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0;
+  }
+
+  bool isExecutableFile(const std::string& path) override {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+  }
+
+  std::string ownExecutable() override {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error).string();
+  }
+
+  std::optional<std::string> hostPathOfDosName(const std::string& dosName) override {
+    return bandfarm::hostPathOfDosName(dosName);
+  }
+
+  std::int64_t millisecondsNow() override {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+
+  void pause(int milliseconds) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  }
+};
+
+}  // namespace
+
+Host& realHost() {
+  static PosixHost host;
+  return host;
+}
+
+}  // namespace bandrun

@@ -1,0 +1,57 @@
+// Every text that bandrun prints, in one place. Each is one or more whole lines; failures begin
+// with "bandrun: " and name the part, the file or the program, and the cause.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bandrun::messages {
+
+enum class BatchFile { part, glue };
+
+std::string usage();
+std::string version();
+std::string outputLost();
+
+// The batch files.
+std::string refusedLine(const std::string& fileName, int lineNumber, std::string_view line,
+                        BatchFile kind);
+std::string noRenderLine(const std::string& fileName);
+std::string noFlagLine(const std::string& fileName);
+std::string noBandcatLine(const std::string& fileName);
+std::string unreadable(const std::string& fileName, const std::string& reason);
+std::string noLastPart(int partsRead);
+std::string missingDrive(const std::string& fileName, const std::string& dosName);
+std::string noDirectory(const std::string& fileName, const std::string& directory,
+                        const std::string& reason);
+
+// A part.
+std::string throughBandrender(const std::string& renderer);
+std::string renderFailed(int part, const std::string& program, const std::string& end);
+std::string flagUnwritable(int part, const std::string& flagPath, const std::string& reason);
+std::string partDone(int part);
+
+// The glue.
+std::string waitingFor(const std::vector<std::string>& flagNames);
+std::string flagsMissing(int seconds, const std::vector<std::string>& flagNames);
+std::string bandcatFailed(const std::string& end);
+std::string hookFailed(const std::string& hook, const std::string& end);
+std::string flagNotRemoved(const std::string& flagPath, const std::string& reason);
+
+// Slurm.
+std::string submissionFailed(const std::string& what, const std::string& end);
+std::string submitted(const std::string& arrayJob, int parts, const std::string& glueJob);
+std::string slurmPartEnded(int part, const std::string& state);
+std::string slurmPartFailed(int part, const std::string& state, const std::string& exitCode,
+                            const std::string& log);
+std::string slurmGlueEnded(const std::string& state, const std::string& log);
+std::string slurmGlueFailed(const std::string& glueJob, const std::string& state,
+                            const std::string& exitCode, const std::string& log);
+std::string slurmGlueCancelled(const std::string& glueJob, const std::string& reason);
+std::string slurmJobLost(const std::string& job, const std::string& end);
+
+// The name of a part in messages, from its flag file's name: "part 2", else the name itself.
+std::string flagOwner(const std::string& flagName);
+
+}  // namespace bandrun::messages

@@ -1,0 +1,33 @@
+// One part of the job as one computer carries out its part batch file: the render line, the
+// flag file, and for the last part the change to the glue directory and the glue.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bandrun/batch_files.h"
+#include "bandrun/machine.h"
+
+namespace bandrun {
+
+// part<N>.bat in the current directory.
+std::string partFileName(int part);
+
+// Reads and checks part<N>.bat here.
+Result<PartSteps> readPart(Machine& machine, int part);
+
+// What to start for the render line; says once per run when the DOS renderer runs through
+// bandrender.
+std::vector<std::string> renderCommand(Machine& machine, const PartSteps& steps);
+
+// After the render: writes the flag file whatever the render's end (so that the glue reports
+// the missing band rather than waiting for ever) and gives the part's failure, if any.
+Outcome finishPart(Machine& machine, int part, const PartSteps& steps, const ProgramEnd& render);
+
+// The last part's glue: the CD line, then the glue batch file that the call line names.
+Outcome runGlueCall(Machine& machine, int part, const PartSteps& steps);
+
+// The whole of `bandrun part N`; without `glue`, the last part stops after its flag file.
+Outcome runPart(Machine& machine, int part, bool glue);
+
+}  // namespace bandrun

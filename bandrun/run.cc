@@ -1,0 +1,54 @@
+#include "bandrun/run.h"
+
+#include "bandrun/command_line.h"
+#include "bandrun/glue_run.h"
+#include "bandrun/local_run.h"
+#include "bandrun/messages.h"
+#include "bandrun/part_run.h"
+#include "bandrun/slurm_run.h"
+
+namespace bandrun {
+namespace {
+
+Outcome carryOut(const CommandLine& line, Machine& machine) {
+  switch (line.command) {
+    case Command::part:
+      return runPart(machine, line.part, line.glue);
+    case Command::glue:
+      return runGlue(machine, kGlueFileName, line.timeoutSeconds);
+    case Command::local:
+      return runLocal(machine, line.jobs);
+    case Command::slurm:
+      return runSlurm(machine, line.wait, line.sbatchOptions);
+    case Command::help:
+      machine.console.print(messages::usage());
+      break;
+    case Command::version:
+      machine.console.print(messages::version());
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int runBandrun(std::span<const std::string> arguments, Machine& machine) {
+  const std::optional<CommandLine> line =
+      readCommandLine(arguments.empty() ? arguments : arguments.subspan(1));
+  if (!line) {
+    machine.console.printFailure(messages::usage());
+    return kExitUsage;
+  }
+  if (const Outcome failed = carryOut(*line, machine)) {
+    machine.console.printFailure(failed->message);
+    return failed->status;
+  }
+  // What bandrun did must reach its reader: a --version into a full disk is no success.
+  if (machine.console.lost()) {
+    machine.console.printFailure(messages::outputLost());
+    return kExitFailed;
+  }
+  return kExitComplete;
+}
+
+}  // namespace bandrun

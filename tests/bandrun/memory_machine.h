@@ -1,0 +1,224 @@
+// A machine in memory for bandrun's runs: files by path, a current directory, a clock that only
+// the pauses move, scripted programs that record how they were started, and a console that
+// keeps what was printed.
+#pragma once
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bandrun/batch_lines.h"
+#include "bandrun/machine.h"
+#include "common/dos_names.h"
+
+namespace bandrun::testing {
+
+class MemoryHost : public Host {
+ public:
+  // Paths as the run names them, made absolute against the current directory.
+  std::string resolve(const std::string& path) const {
+    std::string full = path.starts_with('/') ? path : directory + "/" + path;
+    if (full.starts_with("//")) full.erase(0, 1);
+    for (std::size_t dot = full.find("/./"); dot != std::string::npos; dot = full.find("/./")) {
+      full.erase(dot, 2);
+    }
+    if (full.ends_with("/.")) full.resize(full.size() - 2);
+    return full;
+  }
+
+  Result<std::string> readFile(const std::string& path) override {
+    const auto found = files.find(resolve(path));
+    if (found == files.end()) return Failure{kExitFailed, "No such file or directory"};
+    return found->second;
+  }
+  std::optional<std::string> writeFile(const std::string& path, const std::string& bytes) override {
+    if (unwritable.contains(resolve(path))) return "Read-only file system";
+    files[resolve(path)] = bytes;
+    written.push_back(resolve(path));
+    return std::nullopt;
+  }
+  std::optional<std::string> removeFile(const std::string& path) override {
+    files.erase(resolve(path));
+    removed.push_back(resolve(path));
+    return std::nullopt;
+  }
+  std::vector<std::string> directoryEntries(const std::string& path) override {
+    const std::string prefix = resolve(path) + "/";
+    std::vector<std::string> names;
+    for (const auto& [file, bytes] : files) {
+      if (file.starts_with(prefix) && file.find('/', prefix.size()) == std::string::npos) {
+        names.push_back(file.substr(prefix.size()));
+      }
+    }
+    ++looks;
+    if (onLook) onLook(looks);
+    return names;
+  }
+  std::string pathIgnoringCase(const std::string& path) override {
+    if (files.contains(resolve(path))) return path;
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    for (const std::string& entry : directoryEntries(folder)) {
+      if (sameDosName(entry, name)) return slash == std::string::npos ? entry : folder + "/" + entry;
+    }
+    return path;
+  }
+  std::optional<std::string> changeDirectory(const std::string& path) override {
+    if (!directories.contains(resolve(path))) return "No such file or directory";
+    directory = resolve(path);
+    return std::nullopt;
+  }
+  std::string currentDirectory() override { return directory; }
+  bool exists(const std::string& path) override { return files.contains(resolve(path)); }
+  bool isExecutableFile(const std::string& path) override {
+    return executables.contains(resolve(path));
+  }
+  std::string ownExecutable() override { return "/opt/bandfarm/bandrun"; }
+  std::optional<std::string> hostPathOfDosName(const std::string& dosName) override {
+    if (!bandfarm::namesDrive(dosName)) return bandfarm::hostPath(std::nullopt, dosName);
+    const auto drive = drives.find(static_cast<char>(std::toupper(dosName[0])));
+    if (drive == drives.end()) return std::nullopt;
+    return bandfarm::hostPath(drive->second, dosName.substr(2));
+  }
+  std::int64_t millisecondsNow() override { return now; }
+  void pause(int milliseconds) override {
+    pauses.push_back(milliseconds);
+    now += milliseconds;
+  }
+
+  std::string directory = "/job";
+  std::map<std::string, std::string> files;  // absolute path -> bytes
+  std::set<std::string> directories = {"/job"};
+  std::set<std::string> executables;
+  std::set<std::string> unwritable;
+  std::map<char, std::string> drives;  // DOS_DRIVE_X
+  std::vector<std::string> written;
+  std::vector<std::string> removed;
+  std::int64_t now = 0;
+  std::vector<int> pauses;
+  int looks = 0;
+  std::function<void(int look)> onLook;  // a part finishing while the glue waits
+};
+
+// Programs that end as scripted, in the order they were started unless told otherwise.
+class ScriptedPrograms : public Programs {
+ public:
+  using Action = std::function<ProgramEnd(const std::vector<std::string>& arguments)>;
+
+  Started start(const std::vector<std::string>& arguments) override {
+    started.push_back(arguments);
+    const std::string program = programName(arguments.front());
+    if (missing.contains(program)) return {0, ProgramEnd{EndKind::notStarted, 0, "not found"}};
+    const ChildId id = static_cast<ChildId>(started.size());
+    running[id] = arguments;
+    ++atOnce;
+    mostAtOnce = std::max(mostAtOnce, atOnce);
+    return {id, {}};
+  }
+
+  Ended waitForAny(std::span<const ChildId> ids) override {
+    ChildId chosen = ids.front();
+    if (endFirst) {
+      for (const ChildId id : ids) {
+        if (endFirst(running.at(id))) chosen = id;
+      }
+    }
+    const std::vector<std::string> arguments = running.at(chosen);
+    running.erase(chosen);
+    --atOnce;
+    ended.push_back(arguments);
+    const auto action = actions.find(programName(arguments.front()));
+    return {chosen, action == actions.end() ? ProgramEnd{} : action->second(arguments)};
+  }
+
+  ProgramEnd runCollecting(const std::vector<std::string>& arguments,
+                           std::string& output) override {
+    started.push_back(arguments);
+    if (!collect) return ProgramEnd{EndKind::exited, 1, ""};
+    return collect(arguments, output);
+  }
+
+  static std::string programName(const std::string& path) {
+    return path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  }
+
+  std::map<std::string, Action> actions;  // by program name; none: ends with status 0
+  std::set<std::string> missing;          // programs that cannot start
+  // What a program whose output is read prints, and how it ends.
+  std::function<ProgramEnd(const std::vector<std::string>&, std::string& output)> collect;
+  std::function<bool(const std::vector<std::string>&)> endFirst;  // which running one ends
+  std::vector<std::vector<std::string>> started;
+  std::vector<std::vector<std::string>> ended;
+  std::map<ChildId, std::vector<std::string>> running;
+  int atOnce = 0;
+  int mostAtOnce = 0;
+};
+
+class RecordingConsole : public Console {
+ public:
+  void print(std::string_view text) override { output += text; }
+  void printFailure(std::string_view text) override { failures += text; }
+  bool lost() const override { return false; }
+  std::string output;
+  std::string failures;
+};
+
+struct MemoryMachine {
+  MemoryHost host;
+  ScriptedPrograms programs;
+  RecordingConsole console;
+  Machine machine{host, programs, console};
+};
+
+inline ProgramEnd exitedWith(int status) { return ProgramEnd{EndKind::exited, status, ""}; }
+
+// A job's batch files as bandjobs writes them: CR LF line ends, GLUE unset.
+inline std::string crlf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+inline std::string partFile(int part, int parts, const std::string& glueDirectory = "") {
+  std::vector<std::string> lines = {
+      "rem part" + std::to_string(part) + ".bat",
+      "POVRAY -p -a -v +d -w64 -h48 -ichess.pov -o" + glueDirectory + "part" +
+          std::to_string(part) + ".tga -s" + std::to_string((part - 1) * 16) + " -e" +
+          std::to_string(part * 16),
+      "echo Done. > TGA" + std::to_string(part) + "DONE.FLG"};
+  if (part == parts) {
+    if (!glueDirectory.empty()) lines.push_back("CD " + glueDirectory.substr(0, glueDirectory.size() - 1));
+    lines.push_back("call " + glueDirectory + "glue.bat");
+  }
+  return crlf(lines);
+}
+
+inline std::string glueFile(int parts, bool glueDirectory = false) {
+  std::vector<std::string> lines = {"@echo off", ":WAIT", "echo Waiting for all parts to finish..."};
+  std::string bandcat = "if exist bandcat.exe bandcat chess";
+  for (int part = 1; part <= parts; ++part) {
+    lines.push_back("if not exist tga" + std::to_string(part) + "done.flg goto WAIT");
+    bandcat += " part" + std::to_string(part) + ".tga";
+  }
+  lines.push_back(bandcat);
+  lines.push_back("if exist process.bat call process.bat chess");
+  lines.push_back("del tga?done.flg");
+  if (glueDirectory) lines.push_back("cd..");
+  lines.push_back("beep");
+  lines.push_back("exit");
+  return crlf(lines);
+}
+
+// Writes a job of `parts` parts into /job (GLUE unset).
+inline void putJob(MemoryHost& host, int parts) {
+  for (int part = 1; part <= parts; ++part) {
+    host.files["/job/part" + std::to_string(part) + ".bat"] = partFile(part, parts);
+  }
+  host.files["/job/glue.bat"] = glueFile(parts);
+}
+
+}  // namespace bandrun::testing

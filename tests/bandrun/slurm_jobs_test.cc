@@ -1,0 +1,117 @@
+#include "bandrun/slurm_jobs.h"
+
+#include <gtest/gtest.h>
+
+namespace bandrun {
+namespace {
+
+using Words = std::vector<std::string>;
+
+const SlurmSubmission kJob{"/opt/bandfarm/bandrun", "/srv/job", "/srv/job/glue", 3, {}};
+
+TEST(SlurmSubmission, OneArrayTaskPerPartEachRunningItsPartWithoutTheGlue) {
+  EXPECT_EQ(partsSubmission(kJob),
+            (Words{"sbatch", "--parsable", "--job-name=bandrun-parts", "--array=1-3",
+                   "--chdir=/srv/job", "--output=bandrun-%A-%a.out",
+                   "--wrap=exec '/opt/bandfarm/bandrun' part \"$SLURM_ARRAY_TASK_ID\" --no-glue"}));
+}
+
+TEST(SlurmSubmission, TheGlueRunsAfterEveryTaskSucceededAndIsCancelledOtherwise) {
+  EXPECT_EQ(glueSubmission(kJob, "41"),
+            (Words{"sbatch", "--parsable", "--job-name=bandrun-glue", "--dependency=afterok:41",
+                   "--kill-on-invalid-dep=yes", "--chdir=/srv/job/glue",
+                   "--output=/srv/job/bandrun-%j-glue.out",
+                   "--wrap=exec '/opt/bandfarm/bandrun' glue --timeout 60"}));
+}
+
+TEST(SlurmSubmission, TheUsersOptionsComeAfterBandrunsOwnForBothJobs) {
+  SlurmSubmission job = kJob;
+  job.options = {"--partition=render", "--time=10"};
+  const Words parts = partsSubmission(job);
+  const Words glue = glueSubmission(job, "41");
+  EXPECT_EQ(Words(parts.end() - 3, parts.end() - 1), job.options);
+  EXPECT_EQ(Words(glue.end() - 3, glue.end() - 1), job.options);
+  EXPECT_EQ(parts[5], "--output=bandrun-%A-%a.out");
+}
+
+TEST(SlurmSubmission, AnOutputNamedByTheOptionsReplacesBandrunsOwn) {
+  for (const Words& options : {Words{"-o", "log-%a"}, Words{"-olog"}, Words{"--output", "log"},
+                               Words{"--output=log-%A"}}) {
+    SlurmSubmission job = kJob;
+    job.options = options;
+    EXPECT_TRUE(namesOutput(options));
+    for (const Words& submission : {partsSubmission(job), glueSubmission(job, "41")}) {
+      for (const std::string& argument : Words(submission.begin(), submission.end() - 1 -
+                                                                       static_cast<long>(options.size()))) {
+        EXPECT_FALSE(argument.starts_with("--output")) << argument;
+      }
+    }
+  }
+  EXPECT_FALSE(namesOutput({"--open-mode=append", "-O", "--partition=o"}));
+}
+
+TEST(SlurmSubmission, QuotesBandrunsPathForTheShellOfWrap) {
+  EXPECT_EQ(shellWord("/opt/it's here/bandrun"), "'/opt/it'\\''s here/bandrun'");
+  EXPECT_EQ(shellWord("/a b/$HOME"), "'/a b/$HOME'");
+}
+
+TEST(SbatchOutput, GivesTheJobId) {
+  EXPECT_EQ(submittedJobId("41\n"), "41");
+  EXPECT_EQ(submittedJobId("41;cluster\n"), "41");
+  EXPECT_EQ(submittedJobId(""), std::nullopt);
+  EXPECT_EQ(submittedJobId("sbatch: error: invalid partition\n"), std::nullopt);
+}
+
+// As scontrol -o show job printed them here (Slurm 22.05), fields shortened.
+const char kArrayRecords[] =
+    "JobId=1 ArrayJobId=1 ArrayTaskId=3 JobName=bandrun-parts UserId=root(0) JobState=COMPLETED "
+    "Reason=None Dependency=(null) ExitCode=0:0 AllocNode:Sid=localhost:18623 "
+    "TRES=cpu=1,node=1,billing=1 WorkDir=/srv/my job StdErr=/srv/my job/bandrun-1-3.out "
+    "StdIn=/dev/null StdOut=/srv/my job/bandrun-1-3.out Power= \n"
+    "JobId=4 ArrayJobId=1 ArrayTaskId=2 JobName=bandrun-parts JobState=FAILED "
+    "Reason=NonZeroExitCode ExitCode=1:0 StdOut=/srv/job/bandrun-1-2.out Power= \n"
+    "JobId=3 ArrayJobId=1 ArrayTaskId=1 JobName=bandrun-parts JobState=RUNNING Reason=None "
+    "ExitCode=0:0 StdOut=/srv/job/bandrun-1-1.out Power= \n";
+
+TEST(ScontrolOutput, GivesEachTasksStateExitCodeAndLog) {
+  const std::vector<SlurmJobRecord> records = readJobRecords(kArrayRecords);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].jobId, "1");
+  EXPECT_EQ(records[0].arrayTasks, std::vector<int>{3});
+  EXPECT_EQ(records[0].state, "COMPLETED");
+  EXPECT_EQ(records[0].standardOutput, "/srv/my job/bandrun-1-3.out");
+  EXPECT_EQ(records[1].arrayTasks, std::vector<int>{2});
+  EXPECT_EQ(records[1].state, "FAILED");
+  EXPECT_EQ(records[1].reason, "NonZeroExitCode");
+  EXPECT_EQ(records[1].exitCode, "1:0");
+  EXPECT_EQ(records[2].state, "RUNNING");
+}
+
+TEST(ScontrolOutput, PendingTasksStandForEveryTaskTheyName) {
+  const char kPending[] =
+      "JobId=7 ArrayJobId=7 ArrayTaskId=2-3,5%2 JobState=PENDING Reason=None ExitCode=0:0\n"
+      "JobId=9 JobName=bandrun-glue JobState=CANCELLED Reason=DependencyNeverSatisfied "
+      "Dependency=afterok:7_*(failed) ExitCode=0:0\n";
+  const std::vector<SlurmJobRecord> records = readJobRecords(kPending);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].arrayTasks, (std::vector<int>{2, 3, 5}));
+  EXPECT_TRUE(records[1].arrayTasks.empty());
+  EXPECT_EQ(records[1].reason, "DependencyNeverSatisfied");
+}
+
+TEST(SlurmStates, FinalOnesAndExitCodes) {
+  for (const char* state : {"COMPLETED", "FAILED", "CANCELLED", "TIMEOUT", "NODE_FAIL",
+                            "OUT_OF_MEMORY"}) {
+    EXPECT_TRUE(isFinalState(state)) << state;
+  }
+  for (const char* state : {"PENDING", "RUNNING", "COMPLETING", "CONFIGURING", "SUSPENDED"}) {
+    EXPECT_FALSE(isFinalState(state)) << state;
+  }
+  EXPECT_EQ(statusOfExitCode("0:0"), 0);
+  EXPECT_EQ(statusOfExitCode("3:0"), 3);
+  EXPECT_EQ(statusOfExitCode("0:9"), 137);
+  EXPECT_EQ(statusOfExitCode(""), 1);
+}
+
+}  // namespace
+}  // namespace bandrun
