@@ -7,16 +7,18 @@
 #include <vector>
 
 #include "bandcat/host_files.h"
+#include "common/dos_names.h"
+#include "common/dos_text_windows.h"
 #include "common/replacement_file.h"
 
 namespace bandcat {
 namespace {
 
-// Rows are gathered into large writes and read straight into that buffer, as on POSIX.
-constexpr std::size_t kStreamBufferSize = std::size_t{1} << 20;
+// Small reads (the header, the rows of a narrow band) are gathered into reads of this size.
+constexpr std::size_t kReadBufferSize = std::size_t{64} << 10;
 // A read request at least this long goes straight to the caller.
 constexpr std::size_t kDirectReadSize = std::size_t{4} << 10;
-// ReadFile and WriteFile move at most a DWORD's worth per call.
+// ReadFile and WriteFile move at most a DWORD's worth per call; this much is plenty.
 constexpr std::size_t kLargestTransfer = std::size_t{1} << 30;
 
 // Reads until `size` bytes have come, the file ends or a read error comes; false: an error.
@@ -32,21 +34,9 @@ bool readFully(HANDLE file, std::byte* into, std::size_t size, std::size_t& done
   return true;
 }
 
-// A write that moves fewer bytes than asked is a failure too.
-bool writeFully(HANDLE file, const std::byte* from, std::size_t size) {
-  while (size > 0) {
-    DWORD put = 0;
-    const auto wanted = static_cast<DWORD>(std::min(size, kLargestTransfer));
-    if (::WriteFile(file, from, wanted, &put, nullptr) == 0 || put == 0) return false;
-    from += put;
-    size -= put;
-  }
-  return true;
-}
-
 class HostBandImage : public BandImage {
  public:
-  explicit HostBandImage(HANDLE file) : file_(file), buffer_(kStreamBufferSize) {}
+  explicit HostBandImage(HANDLE file) : file_(file), buffer_(kReadBufferSize) {}
   ~HostBandImage() override { ::CloseHandle(file_); }
   HostBandImage(const HostBandImage&) = delete;
   HostBandImage& operator=(const HostBandImage&) = delete;
@@ -89,85 +79,57 @@ class HostBandImage : public BandImage {
   bool atEnd_ = false;
 };
 
-// The picture is a whole-file replacement: built under a hidden name beside the output, given
-// the output's name only when complete, deleted on every other end.
+// The picture is built aside and moved over the output name only when it is complete, so an
+// older picture of that name stays until the new one replaces it whole.
 class HostCanvasFile : public CanvasFile {
  public:
-  explicit HostCanvasFile(std::unique_ptr<bandfarm::ReplacementFile> picture)
-      : picture_(std::move(picture)),
-        file_(reinterpret_cast<HANDLE>(picture_->handle())),
-        buffer_(std::make_unique_for_overwrite<std::byte[]>(kStreamBufferSize)) {}
+  explicit HostCanvasFile(std::unique_ptr<bandfarm::ReplacementFile> file)
+      : file_(std::move(file)), handle_(reinterpret_cast<HANDLE>(file_->handle())) {}
 
-  // The end of the file moves out over zeros that are allocated and read back as zeros.
-  ReserveOutcome reserveZeroed(std::int64_t length) override {
-    if (!flush()) return ReserveOutcome::failed;
-    LARGE_INTEGER end{};
-    end.QuadPart = position_ + length;
-    if (::SetFilePointerEx(file_, end, nullptr, FILE_BEGIN) == 0) return ReserveOutcome::failed;
-    const bool extended = ::SetEndOfFile(file_) != 0;
-    if (!setPointer(position_) || !extended) return ReserveOutcome::failed;
+  // The end of the file moves out over zeros whose clusters are allocated at once (so a full
+  // disk shows here) and that read back as zeros without being written.
+  ReserveOutcome reserveZeroed(std::int64_t offset, std::int64_t length) override {
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = offset + length;
+    if (::SetFileInformationByHandle(handle_, FileEndOfFileInfo, &end, sizeof end) == 0) {
+      return ReserveOutcome::failed;
+    }
     return ReserveOutcome::reserved;
   }
 
-  bool seek(std::int64_t offset) override {
-    if (offset == position_) return true;
-    if (!flush() || !setPointer(offset)) return false;
-    position_ = offset;
+  bool writeAt(std::int64_t offset, std::span<const std::byte> bytes) override {
+    const std::byte* from = bytes.data();
+    std::size_t size = bytes.size();
+    while (size > 0) {
+      OVERLAPPED at{};
+      at.Offset = static_cast<DWORD>(offset);
+      at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+      DWORD put = 0;
+      const auto wanted = static_cast<DWORD>(std::min(size, kLargestTransfer));
+      if (::WriteFile(handle_, from, wanted, &put, &at) == 0 || put == 0) return false;
+      from += put;
+      offset += put;
+      size -= put;
+    }
     return true;
   }
 
-  bool write(std::span<const std::byte> bytes) override {
-    const auto copy = [bytes](std::span<std::byte> room) {
-      std::copy(bytes.begin(), bytes.end(), room.begin());
-      return true;
-    };
-    return writeFilled(bytes.size(), copy) == FillOutcome::written;
-  }
-
-  FillOutcome writeFilled(std::size_t size, const RowFiller& fill) override {
-    if (used_ + size > capacity_) {
-      if (!flush()) return FillOutcome::writeFailed;
-      if (size > capacity_) {
-        buffer_ = std::make_unique_for_overwrite<std::byte[]>(size);
-        capacity_ = size;
-      }
-    }
-    if (!fill(std::span(buffer_.get() + used_, size))) return FillOutcome::notFilled;
-    used_ += size;
-    position_ += static_cast<std::int64_t>(size);
-    return FillOutcome::written;
-  }
-
   FinishOutcome finish() override {
-    if (!flush()) return FinishOutcome::writeFailed;
-    const bandfarm::FileStatus committed = picture_->commit();
-    if (committed == bandfarm::FileStatus::Ok) return FinishOutcome::finished;
-    if (committed == bandfarm::FileStatus::NoSpace ||
-        committed == bandfarm::FileStatus::DeviceIoError) {
-      return FinishOutcome::writeFailed;
+    switch (file_->commit()) {
+      case bandfarm::FileStatus::Ok:
+        return FinishOutcome::finished;
+      case bandfarm::FileStatus::NoSpace:
+      case bandfarm::FileStatus::ShortTransfer:
+      case bandfarm::FileStatus::DeviceIoError:
+        return FinishOutcome::writeFailed;
+      default:
+        return FinishOutcome::nameRefused;
     }
-    return FinishOutcome::nameRefused;
   }
 
  private:
-  bool setPointer(std::int64_t offset) {
-    LARGE_INTEGER to{};
-    to.QuadPart = offset;
-    return ::SetFilePointerEx(file_, to, nullptr, FILE_BEGIN) != 0;
-  }
-
-  bool flush() {
-    const bool written = writeFully(file_, buffer_.get(), used_);
-    used_ = 0;
-    return written;
-  }
-
-  std::unique_ptr<bandfarm::ReplacementFile> picture_;
-  HANDLE file_;
-  std::unique_ptr<std::byte[]> buffer_;
-  std::size_t capacity_ = kStreamBufferSize;
-  std::size_t used_ = 0;
-  std::int64_t position_ = 0;  // where the next write lands, buffered bytes included
+  std::unique_ptr<bandfarm::ReplacementFile> file_;
+  HANDLE handle_;
 };
 
 // A band image is a file on a disk: a pipe or a device (CON, a named pipe planted in the share)
@@ -175,7 +137,7 @@ class HostCanvasFile : public CanvasFile {
 // fails, as on POSIX.
 HANDLE openFileForReading(const std::string& name) {
   const HANDLE file =
-      ::CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+      ::CreateFileW(bandfarm::wideText(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
   if (::GetFileType(file) != FILE_TYPE_DISK) {
@@ -187,19 +149,28 @@ HANDLE openFileForReading(const std::string& name) {
 
 class HostFileSystem : public FileSystem {
  public:
+  explicit HostFileSystem(bandfarm::AsideMode mode) : mode_(mode) {}
+
   std::unique_ptr<BandImage> openBand(const std::string& name) override {
     const HANDLE file = openFileForReading(name);
     if (file == nullptr) return nullptr;
     return std::make_unique<HostBandImage>(file);
   }
 
+  std::string nameIgnoringCase(const std::string& name) override {
+    return bandfarm::pathIgnoringCase(name);
+  }
+
   std::unique_ptr<CanvasFile> createCanvas(const std::string& outputName) override {
     bandfarm::FileStatus status = bandfarm::FileStatus::Ok;
-    std::unique_ptr<bandfarm::ReplacementFile> picture =
-        bandfarm::ReplacementFile::create(outputName, status);
-    if (!picture) return nullptr;
-    return std::make_unique<HostCanvasFile>(std::move(picture));
+    std::unique_ptr<bandfarm::ReplacementFile> file =
+        bandfarm::ReplacementFile::create(outputName, status, mode_);
+    if (!file) return nullptr;
+    return std::make_unique<HostCanvasFile>(std::move(file));
   }
+
+ private:
+  bandfarm::AsideMode mode_;
 };
 
 // Ctrl-C, Ctrl-Break, the console closing, a log-off or shut-down: the unfinished picture goes,
@@ -211,7 +182,12 @@ BOOL WINAPI removeUnfinishedPicture(DWORD) {
 
 }  // namespace
 
-std::unique_ptr<FileSystem> hostFileSystem() { return std::make_unique<HostFileSystem>(); }
+// The two ways of building aside are one on Windows: always under a hidden name.
+FileSystem& hostFileSystem(bandfarm::AsideMode mode) {
+  static HostFileSystem unnamedWherePossible(bandfarm::AsideMode::unnamedWherePossible);
+  static HostFileSystem namedOnly(bandfarm::AsideMode::namedOnly);
+  return mode == bandfarm::AsideMode::namedOnly ? namedOnly : unnamedWherePossible;
+}
 
 // Files are opened as handles here, which never take a standard stream's place.
 void reserveClosedStandardStreams() {}

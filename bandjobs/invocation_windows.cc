@@ -1,10 +1,13 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "bandjobs/dos_text_windows.h"
+#include "common/dos_text_windows.h"
 #include "bandjobs/invocation.h"
 
 namespace bandjobs {
+
+using bandfarm::dosText;
+using bandfarm::wideText;
 
 // The UTF-16 command line rather than main's argv, which the C library gives in the ANSI
 // code page, not the console's.

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "common/dos_text_windows.h"
 #include "common/file_status_windows.h"
 #include "common/replacement_file.h"
 
@@ -27,7 +28,7 @@ FileStatus lastError() { return sortedSystemError(::GetLastError()); }
 // reparse point leads to.
 FileStatus targetRefusal(const std::string& targetPath) {
   const HANDLE older =
-      ::CreateFileA(targetPath.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+      ::CreateFileW(wideText(targetPath).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (older == INVALID_HANDLE_VALUE) {
     const FileStatus missing = lastError();
@@ -45,7 +46,7 @@ FileStatus targetRefusal(const std::string& targetPath) {
   if ((information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) return FileStatus::AccessDenied;
   // Whether this process may write the older file (its access list may deny it), without
   // touching its content.
-  const HANDLE writable = ::CreateFileA(targetPath.c_str(), GENERIC_WRITE, kShareAll, nullptr,
+  const HANDLE writable = ::CreateFileW(wideText(targetPath).c_str(), GENERIC_WRITE, kShareAll, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (writable == INVALID_HANDLE_VALUE) return lastError();
   ::CloseHandle(writable);
@@ -87,7 +88,7 @@ class WindowsReplacementFile : public ReplacementFile {
     if (const FileStatus refused = targetRefusal(targetPath_); refused != FileStatus::Ok) {
       return refused;
     }
-    if (::MoveFileExA(aside_.path().c_str(), targetPath_.c_str(),
+    if (::MoveFileExW(wideText(aside_.path()).c_str(), wideText(targetPath_).c_str(),
                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
       return lastError();
     }
@@ -123,7 +124,7 @@ void registerName(const std::string* path) {
 void forgetAndDelete(const std::string* path) {
   const std::lock_guard<std::mutex> hold(unfinishedLock);
   std::erase(unfinishedNames(), path);
-  ::DeleteFileA(path->c_str());
+  ::DeleteFileW(wideText(*path).c_str());
 }
 
 std::atomic<unsigned> hiddenNameCounter{0};
@@ -137,7 +138,7 @@ std::unique_ptr<ReplacementFile> ReplacementFile::create(const std::string& targ
   for (;;) {
     const std::string asidePath = hiddenNameBeside(targetPath, hiddenPurpose());
     // FILE_SHARE_DELETE lets the control handler delete the file while it is open.
-    const HANDLE file = ::CreateFileA(asidePath.c_str(), GENERIC_READ | GENERIC_WRITE,
+    const HANDLE file = ::CreateFileW(wideText(asidePath).c_str(), GENERIC_READ | GENERIC_WRITE,
                                       FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
@@ -157,13 +158,13 @@ UnfinishedName::UnfinishedName(std::string path) : path_(std::move(path)) {
 UnfinishedName::~UnfinishedName() { forgetAndDelete(&path_); }
 
 std::string hiddenNameBeside(const std::string& targetPath, const std::string& purpose) {
-  return directoryOf(targetPath) + ".bandfarm-" + purpose + "-" +
+  return directoryOf(targetPath) + "." + purpose + "-" +
          std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(hiddenNameCounter++);
 }
 
 void removeUnfinishedFiles() {
   const std::lock_guard<std::mutex> hold(unfinishedLock);
-  for (const std::string* path : unfinishedNames()) ::DeleteFileA(path->c_str());
+  for (const std::string* path : unfinishedNames()) ::DeleteFileW(wideText(*path).c_str());
 }
 
 }  // namespace bandfarm
