@@ -85,6 +85,8 @@ expect_status three-parts 0
 same_run defaults '\n\n\n' chess
 same_run crlf-answers '1024\r\n\r\n12\r\n4\r\n' chess
 same_run one-part '320\n200\n1\n' CHESS 'POVRAY +A0.3' '+D1'
+# Arguments with blanks and quotes come back from the command line as the C runtime splits it.
+same_run quoted-arguments '320\n200\n1\n' chess '"povray a"' 'x"y' 'b  c'
 same_run more-parts-than-rows '320\n5\n9\n' chess
 same_run dotted-scene '320\n200\n2\n' '..\Scenes\Chess.pov'
 same_run edited-answers 'abc\n6\b640\n\x1b480\n2\x08\x083\n' chess
