@@ -113,6 +113,28 @@ expect_no_files=yes same_run input-ends '320\n' chess
 grep -q '^Input past end of file in module' "$scratch/input-ends/windows/screen.txt" ||
   fail "input ends: not Input past end of file"
 
+# A closed standard output or input: the run ends as a failure, as on Linux, with no file written.
+for build in windows linux; do
+  mkdir -p "$scratch/closed/$build"
+  program=$LINUX_BANDJOBS
+  [ $build = linux ] || program="$WINE_RUN $BANDJOBS"
+  code=0
+  (cd "$scratch/closed/$build" && printf '320\n200\n1\n' | $program chess >&-) || code=$?
+  echo "$code" >"$scratch/closed/$build/output-status"
+  code=0
+  (cd "$scratch/closed/$build" && $program chess <&- >screen.txt) || code=$?
+  echo "$code" >"$scratch/closed/$build/input-status"
+done
+for which in output input; do
+  [ "$(cat "$scratch/closed/windows/$which-status")" = 1 ] && [ "$(cat "$scratch/closed/linux/$which-status")" = 1 ] ||
+    fail "closed standard $which: status $(cat "$scratch/closed/windows/$which-status") on Windows, $(cat "$scratch/closed/linux/$which-status") on Linux"
+done
+cmp -s <(without_address "$scratch/closed/windows/screen.txt") <(without_address "$scratch/closed/linux/screen.txt") ||
+  fail "closed standard input: screen text"$'\n'"$(tail -c 100 "$scratch/closed/windows/screen.txt" | cat -A)"
+grep -q '^Input past end of file in module' "$scratch/closed/windows/screen.txt" ||
+  fail "closed standard input: not Input past end of file"
+[ -z "$(find "$scratch/closed" -name '*.bat')" ] || fail "closed standard streams: batch files written"
+
 # Wine opens through Unix: an immutable glue.bat refuses the open as Windows refuses a read-only one.
 for build in windows linux; do
   mkdir -p "$scratch/immutable/$build/run"
