@@ -187,7 +187,8 @@ grep -q $'^POVRAY -p -a -v +d -w320 -h200 -icaf\x82.pov -opart1.tga -s0 -e200\r$
 LC_ALL=C.UTF-8 GLUE='glüe' prepare=$'mkdir gl\xc3\xbce' run_build code-page-glue windows '320\n200\n1\n' chess
 grep -q $'^Writing gl\x81e\\\\glue.bat\r$' "$scratch/code-page-glue/windows/screen.txt" ||
   fail "code page 437 GLUE: $(tail -2 "$scratch/code-page-glue/windows/screen.txt" | cat -A)"
-[ -f "$scratch/code-page-glue/windows/run/glüe/glue.bat" ] || fail "code page 437 GLUE: glue.bat not in glüe"
+grep -q $'^CD gl\x81e$' <(tr -d '\r' <"$scratch/code-page-glue/windows/run/part1.bat") ||
+  fail "code page 437 GLUE: part1.bat $(cat -A "$scratch/code-page-glue/windows/run/part1.bat")"
 
 # The report's address is the offset from the image base: image base plus offset is a line of
 # bandjobs's sources for addr2line.
