@@ -1,11 +1,10 @@
 #include "bandrun/glue_run.h"
 
-#include "bandrun/flag_wait.h"
-
 #include <gtest/gtest.h>
 
 #include <numeric>
 
+#include "bandrun/flag_wait.h"
 #include "memory_machine.h"
 
 namespace bandrun {
@@ -85,8 +84,7 @@ TEST_F(GlueRun, RunsTheHookWithTheSceneNameAndRemovesOnlyTheFlags) {
   EXPECT_EQ(run(), std::nullopt);
   ASSERT_EQ(programs().started.size(), 2u);
   EXPECT_EQ(programs().started[1], (Words{"./process.sh", "chess"}));
-  EXPECT_EQ(host().removed,
-            (Words{"/job/TGA1DONE.FLG", "/job/TGA2DONE.FLG", "/job/tga3done.flg"}));
+  EXPECT_EQ(host().removed, (Words{"/job/TGA1DONE.FLG", "/job/TGA2DONE.FLG", "/job/tga3done.flg"}));
   EXPECT_TRUE(host().files.contains("/job/part1.tga"));
   EXPECT_TRUE(host().files.contains("/job/glue.bat"));
 }
@@ -106,8 +104,7 @@ TEST_F(GlueRun, AFailedBandcatKeepsTheFlagsAndSkipsTheHook) {
   const Outcome failed = run();
   ASSERT_TRUE(failed);
   EXPECT_EQ(failed->status, 1);
-  EXPECT_EQ(failed->message,
-            "bandrun: bandcat ended with status 1: the picture is not complete\n");
+  EXPECT_EQ(failed->message, "bandrun: bandcat ended with status 1: the picture is not complete\n");
   EXPECT_EQ(programs().started.size(), 1u);
   EXPECT_TRUE(host().removed.empty());
 }
