@@ -89,6 +89,17 @@ TEST_F(GlueRun, RunsTheHookWithTheSceneNameAndRemovesOnlyTheFlags) {
   EXPECT_TRUE(host().files.contains("/job/glue.bat"));
 }
 
+TEST_F(GlueRun, AnEditedDelLineRemovesNoMoreThanTheFlags) {
+  for (const char* name : {"TGA1DONE.FLG", "TGA2DONE.FLG", "TGA3DONE.FLG"}) flag(name);
+  host().files["/job/glue.bat"] = testing::glueFile(3);
+  const std::string::size_type del = host().files["/job/glue.bat"].find("del tga?done.flg");
+  host().files["/job/glue.bat"].replace(del, 16, "del *.*");
+  host().files["/job/chess.TGA"] = "picture";
+  EXPECT_EQ(run(), std::nullopt);
+  EXPECT_EQ(host().removed.size(), 3u);
+  EXPECT_TRUE(host().files.contains("/job/chess.TGA"));
+}
+
 TEST_F(GlueRun, PrefersProcessToProcessSh) {
   for (const char* name : {"TGA1DONE.FLG", "TGA2DONE.FLG", "TGA3DONE.FLG"}) flag(name);
   host().executables.insert("/job/process.sh");
