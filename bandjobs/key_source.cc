@@ -47,6 +47,10 @@ bool ByteKeySource::decodeKey(int firstByteTimeoutMs) {
       case terminal::InputStatus::Byte:
         decoder_.feed(in.byte);
         break;
+      case terminal::InputStatus::Key:
+        // A console that reports keys sends no escape sequences to finish first.
+        decoded_.push_back(in.key);
+        return true;
       case terminal::InputStatus::Timeout:
         if (!inSequence) return false;
         decoder_.timeOut();

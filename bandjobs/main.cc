@@ -1,12 +1,12 @@
 // BANDJOBS: asks for the picture's size and the number of parts, then writes the batch files
 // that let several computers render one scene in bands.
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 #include "bandjobs/command_line.h"
 #include "bandjobs/dimension_dialog.h"
 #include "bandjobs/glue_batch_file.h"
+#include "bandjobs/invocation.h"
 #include "bandjobs/part_batch_files.h"
 #include "bandjobs/run_end.h"
 #include "bandjobs/screen.h"
@@ -18,11 +18,6 @@ namespace bandjobs {
 namespace {
 
 constexpr auto kPauseBeforeKeyWait = std::chrono::milliseconds(200);
-
-std::string environmentValue(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
 
 void waitForKeyPress() {
   std::this_thread::sleep_for(kPauseBeforeKeyWait);
@@ -53,9 +48,9 @@ void registerConsoleEnds(Console& console, TerminalDisplay& display) {
   endProgram();
 }
 
-[[noreturn]] void run(int argc, const char* const* argv) {
+[[noreturn]] void run(const ProgramArguments& arguments) {
   terminal::reserveClosedStandardStreams();
-  const Request request = requestOf(argc, argv);
+  const Request request = requestOf(arguments.count(), arguments.values());
   if (request == Request::Version) showVersion();
   const StandardStreams streams = terminal::probeStandardStreams();
   setStandardStreams(streams);
@@ -69,7 +64,8 @@ void registerConsoleEnds(Console& console, TerminalDisplay& display) {
 
   console.clearScreen();
   // "--help" shows what an empty command line shows: the usage screen.
-  const std::string tail = request == Request::Usage ? std::string() : commandTail(argc, argv);
+  const std::string tail =
+      request == Request::Usage ? std::string() : commandTail(arguments.count(), arguments.values());
   std::optional<JobSettings> settings = readCommandLine(console, tail, environmentValue);
   if (!settings) endProgram();
   refuseLineBreakingSettings(*settings);
@@ -82,4 +78,4 @@ void registerConsoleEnds(Console& console, TerminalDisplay& display) {
 }  // namespace
 }  // namespace bandjobs
 
-int main(int argc, char** argv) { bandjobs::run(argc, argv); }
+int main(int argc, char** argv) { bandjobs::run(bandjobs::ProgramArguments(argc, argv)); }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string_view>
 
+#include "bandjobs/keys.h"
 #include "bandjobs/run_end.h"
 
 namespace bandjobs::terminal {
@@ -42,15 +43,17 @@ void writeDisplay(std::string_view bytes);
 enum class OutputStatus { Written, Closed, Full, Failed };
 OutputStatus writeStandardOutput(std::string_view bytes);
 
-// One byte of standard input (the keyboard in raw mode, or a redirected input).
-enum class InputStatus { Byte, Timeout, EndOfInput };
+// One byte of standard input (the keyboard in raw mode, or a redirected input), or one whole
+// key from a console keyboard that reports keys rather than bytes (the Windows console).
+enum class InputStatus { Byte, Key, Timeout, EndOfInput };
 struct InputByte {
   InputStatus status;
   unsigned char byte;
+  Key key = 0;
 };
 // Waits at most timeoutMilliseconds for a byte; a negative timeout waits without limit.
 InputByte readInputByte(int timeoutMilliseconds);
-// Drops every byte that is already waiting on the terminal (tcflush).
+// Drops every byte or key that is already waiting on the terminal (tcflush).
 void discardWaitingInput();
 
 }  // namespace bandjobs::terminal

@@ -13,6 +13,7 @@ using terminal::InputByte;
 using terminal::InputStatus;
 
 InputByte byte(unsigned char b) { return {InputStatus::Byte, b}; }
+InputByte key(Key k) { return {InputStatus::Key, 0, k}; }
 const InputByte kTimeout{InputStatus::Timeout, 0};
 const InputByte kEnd{InputStatus::EndOfInput, 0};
 
@@ -78,6 +79,19 @@ TEST(ByteKeySource, AnEscapeCutOffByTheEndOfInputIsEsc) {
   ByteKeySource keys(in.input(), KeyOrigin::Terminal);
   EXPECT_EQ(keys.nextKey(), keys::kEsc);
   EXPECT_EQ(keys.nextKey(), std::nullopt);
+}
+
+// A console that reports whole keys: each is taken as it comes, a waiting one without delay.
+TEST(ByteKeySource, TakesWholeKeysFromAConsoleThatReportsKeys) {
+  ScriptedBytes in({key(keys::kHome), key(keys::kEsc), key('5'), kTimeout, key(keys::kCtrlC)});
+  ByteKeySource keys(in.input(), KeyOrigin::Terminal);
+  EXPECT_EQ(keys.nextKey(), keys::kHome);
+  EXPECT_EQ(keys.nextKey(), keys::kEsc) << "an Esc key waits for no sequence";
+  EXPECT_TRUE(keys.keyWaiting());
+  EXPECT_EQ(keys.nextKey(), '5');
+  EXPECT_FALSE(keys.keyWaiting());
+  EXPECT_EQ(keys.nextKey(), keys::kCtrlC);
+  EXPECT_EQ(in.timeouts, (std::vector<int>{-1, -1, 0, 0, -1}));
 }
 
 TEST(ByteKeySource, DiscardDropsTheKeysReadAheadAndTheWaitingInput) {

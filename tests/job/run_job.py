@@ -6,26 +6,16 @@
 Runs each batch file in turn in the current directory, as if each part ran on its own
 computer, one after another; the last part's "call" runs the glue batch file. Understood:
 rem, echo (with "> file"), @echo off, labels and goto, if [not] exist, call (with %1..%9),
-cd / CD / cd.., del with "?" and "*", beep, exit, the render line and bandcat.exe. Any other
+cd / CD / cd.., del with "?" and "*", beep, exit, bandrender and bandcat.exe. Any other
 line stops the run: the test must notice when the batch files change.
 
 As on DOS, file names ignore case, "\\" and "/" both separate directories, and "X:" names the
 host directory in DOS_DRIVE_X.
 
-The render line: the renderer of the batch files ran on DOS; POV-Ray 3.7 (POVRAY, or povray
-on the PATH) stands in for it:
-  -w<n> -h<n>      become +w<n> +h<n>
-  -i<file>         becomes +I<host path>
-  -s<n> -e<m>      become +sr<n+1> +er<m>: the DOS renderer counted its start row from 0, 3.7
-                   counts rows from 1, both up to and including the end row
-  -o<file>         POV-Ray 3.7 writes the whole picture with only the band rendered, so it
-                   renders into a scratch file that tests/support/cut_bands.py cuts to the
-                   band image the DOS renderer wrote: y-origin = start row, only the band's rows
-  +d               (display on) is dropped: -d and +ft (TGA output) are always passed
-  -p -a -v         mean the same in 3.7 (no pause, no antialiasing, not verbose): kept
-  anything else    passed as it stands (a user switches string)
-An empty band (start row = end row) renders nothing: 3.7 refuses +sr<n+1> +er<n>, so row 1
-alone is rendered for the header and none of its rows is kept.
+The render line: bandjobs writes it for the DOS renderer; a job for today's POV-Ray puts
+bandrender at the front of its switches string, and the line runs as it stands: bandrender
+(BANDRENDER, or bandrender on the PATH) with the line's words, in the interpreter's current
+directory. bandrender itself maps the line's DOS names and turns its switches into POV-Ray's.
 
 The wait loop of the glue batch file: the parts ran one after another before it, so a flag
 file that is missing will never come and the run stops instead of looping.
@@ -39,10 +29,8 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 
-CUT_BANDS = pathlib.Path(__file__).resolve().parent.parent / "support" / "cut_bands.py"
-RENDERER = os.environ.get("POVRAY", "povray")
+BANDRENDER = os.environ.get("BANDRENDER", "bandrender")
 
 
 class JobError(Exception):
@@ -95,34 +83,6 @@ def run_program(command, directory):
         raise JobError(f"{command[0]} ended with status {finished.returncode}")
 
 
-def render(switches, directory):
-    translated, rows, output = [], {}, None
-    for switch in switches:
-        letter, value = switch[:2].lower(), switch[2:]
-        if letter == "-w" or letter == "-h":
-            translated.append("+" + letter[1] + value)
-        elif letter == "-i":
-            translated.append("+I" + str(host_path(value, directory)))
-        elif letter == "-o":
-            output = host_path(value, directory)
-        elif letter in ("-s", "-e"):
-            rows[letter] = int(value)
-        elif switch.lower() == "+d":
-            pass
-        else:
-            translated.append(switch)
-    if output is None or set(rows) != {"-s", "-e"}:
-        raise JobError("the render line names no band image or no rows")
-    start, end = rows["-s"], rows["-e"]
-    first, last = (start + 1, end) if end > start else (1, 1)
-    with tempfile.TemporaryDirectory() as scratch:
-        full = pathlib.Path(scratch) / "full.tga"
-        run_program([RENDERER, *translated, "-d", "+ft", f"+sr{first}", f"+er{last}",
-                     f"+O{full}"], directory)
-        run_program([sys.executable, str(CUT_BANDS), str(full), str(start), str(max(start, end)),
-                     str(output)], directory)
-
-
 class Interpreter:
     def __init__(self):
         self.directory = pathlib.Path.cwd()
@@ -171,8 +131,8 @@ class Interpreter:
             pass  # a program of the user's machine, outside the job
         elif verb == "exit":
             self.exited = True
-        elif verb == "povray":
-            render(words[1:], self.directory)
+        elif verb == "bandrender":
+            run_program([BANDRENDER, *words[1:]], self.directory)
         elif verb == "bandcat":
             program = host_path("bandcat.exe", self.directory)
             run_program([str(program), *words[1:]], self.directory)
@@ -217,8 +177,8 @@ class Interpreter:
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
-    if shutil.which(RENDERER) is None:
-        sys.exit(f"run_job.py: no renderer {RENDERER}")
+    if shutil.which(BANDRENDER) is None:
+        sys.exit(f"run_job.py: no bandrender at {BANDRENDER}")
     interpreter = Interpreter()
     try:
         for batch_file in sys.argv[1:]:

@@ -93,6 +93,16 @@ if [[ " ${programs[*]} " == *" bandrender "* ]]; then
 fi
 
 if [[ " ${programs[*]} " == *" bandrun "* ]]; then
+  # The glue of a job whose bands are there: bandrun finds the installed bandcat.
+  mkdir glue && cd glue
+  printf '8\n4\n2\n' | /usr/bin/bandjobs chess > /dev/null 2>&1 || fail "bandjobs for the glue: $?"
+  cp ../band1.tga part1.tga && cp ../band2.tga part2.tga && touch TGA1DONE.FLG TGA2DONE.FLG
+  /usr/bin/bandrun glue --timeout 5 > glue.log 2>&1 || fail "bandrun glue: status $? ($(tail -3 glue.log))"
+  cmp -s ../expected.tga chess.TGA || fail "bandrun glue: chess.TGA is not the two bands"
+  cd ..
+fi
+
+if [[ " ${programs[*]} " == *" bandrun "* && " ${programs[*]} " == *" bandrender "* ]]; then
   mkdir job && cp "$SOURCE_DIR/samples/chess.pov" job/ && cd job
   printf '32\n24\n3\n' | /usr/bin/bandjobs chess bandrender povray > /dev/null 2>&1 ||
     fail "bandjobs for bandrun: status $?"

@@ -1,0 +1,42 @@
+#include <windows.h>
+
+#include "bandjobs/dos_text_windows.h"
+#include "bandjobs/invocation.h"
+
+// The C runtime's own split of the UTF-16 command line: the arguments that main's argv holds,
+// but not yet turned into the ANSI code page.
+extern "C" {
+struct _startupinfo {
+  int newmode;
+};
+int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** environment, int expandWildcards,
+                   _startupinfo* startupInfo);
+}
+
+namespace bandjobs {
+
+ProgramArguments::ProgramArguments(int argc, char** argv) {
+  int count = 0;
+  wchar_t** wide = nullptr;
+  wchar_t** environment = nullptr;
+  _startupinfo startupInfo{0};
+  if (__wgetmainargs(&count, &wide, &environment, 0, &startupInfo) != 0 || wide == nullptr) {
+    keep(std::vector<std::string>(argv, argv + argc));
+    return;
+  }
+  std::vector<std::string> texts;
+  for (int i = 0; i < count; ++i) texts.push_back(dosText(wide[i]));
+  keep(std::move(texts));
+}
+
+std::string environmentValue(const char* name) {
+  const std::wstring wideName = wideText(name);
+  const DWORD size = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+  if (size == 0) return {};
+  std::wstring value(size, L'\0');
+  const DWORD length = GetEnvironmentVariableW(wideName.c_str(), value.data(), size);
+  value.resize(length < size ? length : 0);
+  return dosText(value);
+}
+
+}  // namespace bandjobs

@@ -1,0 +1,22 @@
+// bandrender: runs today's POV-Ray on a render line written for the DOS renderer and leaves
+// the band image that bandcat glues.
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "bandrender/host_files.h"
+#include "bandrender/render_run.h"
+#include "bandrender/renderer.h"
+#include "common/process.h"
+#include "common/replacement_file.h"
+
+int main(int argc, char** argv) {
+  bandrender::ignoreWriteSignals();
+  bandfarm::stopChildrenOnStopRequests(bandfarm::removeUnfinishedFiles);
+  const std::vector<std::string> arguments(argv, argv + argc);
+  const auto renderer = bandrender::childProcessRenderer();
+  const auto files = bandrender::hostFiles();
+  return bandrender::runRender(arguments, bandrender::hostNameOfDosName, *renderer, *files,
+                               std::cout, std::cerr);
+}

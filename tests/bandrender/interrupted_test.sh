@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# ctest-labels: slow;povray
+# bandrender stopped by real signals while POV-Ray renders: Ctrl-C typed in a real terminal
+# (tmux), SIGTERM and SIGHUP sent to bandrender alone, and bandrender killed outright. Each
+# time the renderer ends too, and neither a band image nor a hidden picture is left.
+set -euo pipefail
+
+: "${BANDRENDER:?}" "${SOURCE_DIR:?}"
+work="$(mktemp -d)"
+socket="bandrender-$$-$RANDOM"
+tmux_() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
+cleanup() {
+  tmux_ kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+printf 'set -g status off\nset -g remain-on-exit on\n' >"$work/tmux.conf"
+cd "$work"
+cp "$SOURCE_DIR/samples/chess.pov" .
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+wait_for() {  # condition command...
+  for _ in $(seq 200); do "$@" && return 0; sleep 0.05; done
+  return 1
+}
+# Rendering this takes several seconds, so that every signal arrives mid-render.
+band_line=(povray +a0.01 +r5 +wt2 -w1600 -h1600 -ichess.pov -s0 -e800)
+
+renderer_of() { pgrep -P "$1" 2>/dev/null | head -1; }
+has_renderer() { [ -n "$(renderer_of "$1")" ]; }
+# A process that has ended: gone, or a zombie that no one has reaped yet.
+ended() { [ ! -e "/proc/$1" ] || [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = Z ]; }
+nothing_left() {  # case, band image
+  [ ! -e "$2" ] || fail "$1: a band image $2 was left"
+  local hidden
+  hidden="$(find . -name '.*' ! -name . ! -name tmux.conf)"
+  [ -z "$hidden" ] || fail "$1: left $hidden"
+}
+
+# Signals sent to bandrender alone: it stops the renderer and ends by the same signal.
+for request in TERM HUP; do
+  "$BANDRENDER" "${band_line[@]}" -o"$request.tga" >"$request.log" 2>&1 &
+  pid=$!
+  wait_for has_renderer "$pid" || fail "$request: the renderer did not start"
+  renderer="$(renderer_of "$pid")"
+  sleep 0.5
+  kill -"$request" "$pid"
+  status=0
+  wait "$pid" || status=$?
+  [ "$status" -eq $((128 + $(kill -l "$request"))) ] || fail "$request: status $status"
+  [ -n "$renderer" ] && wait_for ended "$renderer" || fail "$request: the renderer still runs"
+  nothing_left "$request" "$request.tga"
+done
+
+# Ctrl-C typed in a terminal reaches bandrender and the renderer both. bandrender is the pane's
+# own process, so the pane, kept after its end, tells the signal that ended it.
+tmux_ new-session -d -s ctrlc -x 80 -y 25 -c "$work" "$BANDRENDER" "${band_line[@]}" -octrlc.tga
+pid="$(tmux_ display -p -t ctrlc '#{pane_pid}')"
+wait_for has_renderer "$pid" || fail "ctrl-c: the renderer did not start"
+renderer="$(renderer_of "$pid")"
+sleep 0.5
+tmux_ send-keys -t ctrlc C-c
+pane_dead() { [ "$(tmux_ display -p -t ctrlc '#{pane_dead}')" = 1 ]; }
+wait_for pane_dead || fail "ctrl-c: bandrender did not end"
+signal="$(tmux_ display -p -t ctrlc '#{pane_dead_signal}')"
+[ "$signal" = "$(kill -l INT)" ] || fail "ctrl-c: bandrender did not end by SIGINT ($signal)"
+[ -n "$renderer" ] && wait_for ended "$renderer" || fail "ctrl-c: the renderer still runs"
+nothing_left ctrl-c ctrlc.tga
+
+# bandrender killed outright: the parent-death signal takes the renderer along. No one is left
+# to remove the render state that POV-Ray keeps beside its picture for a later +C, so only the
+# picture and the band image are looked for.
+"$BANDRENDER" "${band_line[@]}" -okilled.tga >killed.log 2>&1 &
+pid=$!
+wait_for has_renderer "$pid" || fail "kill: the renderer did not start"
+renderer="$(renderer_of "$pid")"
+sleep 0.5
+kill -KILL "$pid"
+wait "$pid" || true
+[ -n "$renderer" ] && wait_for ended "$renderer" || fail "kill: the renderer outlived bandrender"
+[ ! -e killed.tga ] || fail "kill: a band image was left"
+[ -z "$(find . -name '.*.tga')" ] || fail "kill: a picture was left: $(find . -name '.*.tga')"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "bandrender interrupted: the renderer stopped, nothing left"
