@@ -69,6 +69,9 @@ TEST(RenderLine, TurnsTheRenderLineIntoTodaysSwitches) {
        "povray -D +A +W160 +H120 +Ichess.pov +FT +O@ +SR33 +ER64 +BS32", "part2.tga"},
       {"povray Antialias=On -w160 -h120 -ichess.pov -opart2.tga -s40 -e41",
        "povray -D Antialias=On +W160 +H120 +Ichess.pov +FT +O@ +SR33 +ER64 +BS32", "part2.tga"},
+      // The example of the manual page: part 2 of 7 of 480 rows.
+      {"povray +a0.3 -w640 -h480 -ichess.pov -opart2.tga -s69 -e138",
+       "povray -D +a0.3 +W640 +H480 +Ichess.pov +FT +O@ +SR65 +ER160 +BS32", "part2.tga"},
       // With the user's block size, that one; the last of several wins.
       {"povray +a0.3 +bs16 -w160 -h120 -ichess.pov -opart2.tga -s17 -e34",
        "povray -D +a0.3 +bs16 +W160 +H120 +Ichess.pov +FT +O@ +SR17 +ER48 +BS16", "part2.tga"},
