@@ -42,7 +42,7 @@ TEST(RenderLine, TurnsTheRenderLineIntoTodaysSwitches) {
       {"povray -w640 -h480 -ichess.pov -opart3.tga -s320 -e480",
        "povray -D +W640 +H480 +Ichess.pov +FT +O@ +SR321 +ER480 +BS32", "part3.tga"},
       // The scene and the band image go by their host names.
-      {"povray -w64 -h48 -in:\\pov\\chess.pov -on:\\glue\\part2.tga -s24 -e48",
+      {R"(povray -w64 -h48 -in:\pov\chess.pov -on:\glue\part2.tga -s24 -e48)",
        "povray -D +W64 +H48 +I/share/n//pov/chess.pov +FT +O@ +SR25 +ER48 +BS32",
        "/share/n//glue/part2.tga"},
       {"povray -w64 -h48 -ipov\\chess.pov -oglue/part2.tga -s24 -e48",
