@@ -2,8 +2,9 @@
 # Times bandrender against POV-Ray started by hand on the same (widened) rows with the same
 # switches, for one band of a large render of samples/chess.pov, in one hyperfine run (and a
 # second one in the other order, so that a drift of the machine's load shows); measures
-# bandrender's own peak memory (VmHWM, without the renderer's) and the renderer's with
-# /usr/bin/time; writes bench/bandrender_results.md.
+# bandrender's own share apart from the renderer's (its peak memory, VmHWM, its CPU time and
+# its wall time around the renderer's, bench/bandrender_own_share.py) and the renderer's peak
+# memory with /usr/bin/time; writes bench/bandrender_results.md.
 #
 #   bench/bandrender_bench.sh [path/to/bandrender]
 #
@@ -53,10 +54,10 @@ hyperfine --warmup 1 --runs "$runs" --export-json backward.json \
 [ "$(stat -c %s "part$part.tga")" -eq $((18 + 3 * size * (end - start))) ] ||
   { echo "part$part.tga is not the band" >&2; exit 1; }
 
-own_peak() { /usr/bin/python3 "$repo/bench/bandrender_peak_memory.py" "$@"; }
 tree_peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 # shellcheck disable=SC2086  # the command lines are word lists
-bandrender_kb=$(own_peak $with_bandrender)
+read -r bandrender_kb own_cpu own_wall renderer_wall < <(/usr/bin/python3 \
+  "$repo/bench/bandrender_own_share.py" "$runs" $with_bandrender)
 # shellcheck disable=SC2086
 renderer_kb=$(tree_peak $by_hand)
 
@@ -95,8 +96,10 @@ ratio() {  # file: bandrender's median over POV-Ray's, as an added percentage
   row backward.json bandrender
   row backward.json "POV-Ray by hand"
   echo
-  echo "Wall time that bandrender adds (median against median): $(ratio forward.json) in the first run, $(ratio backward.json) in the second (target under +5 %)."
+  echo "Wall time that bandrender adds (median against median): $(ratio forward.json) in the first run, $(ratio backward.json) in the second (target under +5 %); the machine's load moves these far more than bandrender does, see its own share below."
   echo
-  echo "Peak memory: bandrender itself $bandrender_kb kB (VmHWM, sampled every 0.5 ms; target under 8 MB); POV-Ray $renderer_kb kB (maximum resident set, /usr/bin/time)."
+  echo "bandrender's own share, median of $runs runs read from /proc every 0.5 ms: wall time $(seconds "$own_wall") s, of which the renderer ran $(seconds "$renderer_wall") s, so **$(/usr/bin/python3 -c "print(f'{($own_wall - $renderer_wall) * 1000:.0f} ms ({($own_wall / $renderer_wall - 1) * 100:+.1f} %)')")** around it (starting it, cutting the band, flushing it to the disk, removing the picture); its own CPU time $(seconds "$own_cpu") s."
+  echo
+  echo "Peak memory: bandrender itself **$bandrender_kb kB** (VmHWM; target under 8 MB); POV-Ray $renderer_kb kB (maximum resident set, /usr/bin/time)."
 } >"$results"
 cat "$results"

@@ -136,6 +136,7 @@ TEST(RenderLine, RefusesBadArguments) {
   } cases[] = {
       {"", LineFault::noRenderer, ""},
       {"povray -w64 -h48 -ichess.pov -s0 -e24", LineFault::noOutput, ""},
+      {"povray -w64 -h48 -ichess.pov -o -s0 -e24", LineFault::noOutput, "-o"},
       {"povray -w64 -h48 -ichess.pov -opart1.tga -e24", LineFault::noStart, ""},
       {"povray -w64 -h48 -ichess.pov -opart1.tga -s0", LineFault::noEnd, ""},
       {"povray -w64 -h48 -ichess.pov -opart1.tga -s -e24", LineFault::startNotNumber, "-s"},
