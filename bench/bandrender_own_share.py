@@ -70,7 +70,7 @@ def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     runs = [run_once(sys.argv[2:]) for _ in range(int(sys.argv[1]))]
-    print(" ".join(str(statistics.median(values)) for values in zip(*runs)))
+    print(" ".join(str(statistics.median_low(values)) for values in zip(*runs)))
 
 
 main()
