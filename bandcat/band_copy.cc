@@ -1,5 +1,6 @@
 #include "bandcat/band_copy.h"
 
+#include <algorithm>
 #include <array>
 
 #include "bandcat/messages.h"
@@ -24,10 +25,22 @@ std::optional<TgaHeader> readHeader(BandImage& image) {
   return headerFromBytes(std::span(bytes).first(got.bytes));
 }
 
+std::unique_ptr<BandImage> openInput(const InputName& input, FileSystem& files,
+                                     std::string& opened) {
+  opened = input.name;
+  std::unique_ptr<BandImage> image = files.openBand(opened);
+  if (image || !input.extensionAdded) return image;
+  opened = files.nameIgnoringCase(input.name);
+  if (opened == input.name) return nullptr;
+  image = files.openBand(opened);
+  if (!image) opened = input.name;
+  return image;
+}
+
 Failure writeBlackCanvas(Canvas& canvas) {
   const std::int64_t pixelBytes =
       std::int64_t{kBytesPerPixel} * canvas.width * canvas.height;
-  switch (canvas.file.reserveZeroed(pixelBytes)) {
+  switch (canvas.file.reserveZeroed(kHeaderSize, pixelBytes)) {
     case ReserveOutcome::reserved:
       return std::nullopt;
     case ReserveOutcome::failed:
@@ -36,40 +49,106 @@ Failure writeBlackCanvas(Canvas& canvas) {
       break;
   }
   for (int row = 0; row < canvas.height; ++row) {
-    if (!canvas.file.write(canvas.rowBuffer)) return messages::outOfDiskSpace(canvas.outputName);
+    if (!canvas.window.put(*canvasRowPosition(row, canvas.width), canvas.rowBuffer)) {
+      return messages::outOfDiskSpace(canvas.outputName);
+    }
   }
+  // A full disk shows here, while the message can still say so.
+  if (!canvas.window.flush()) return messages::outOfDiskSpace(canvas.outputName);
   return std::nullopt;
 }
 
 namespace {
 
-enum class RowCopy { copied, bandEnded, readFailed, positionFailed, writeFailed };
+enum class RowCopy { copied, bandEnded, readFailed, writeFailed };
 
-// One band row: read straight into its place in the canvas, or read and dropped when its
-// canvas row lies above the canvas. An incomplete row is not written.
-RowCopy copyRow(BandImage& image, Canvas& canvas, int row, std::size_t rowBytes) {
-  ReadOutcome got;
-  const auto readRow = [&image, &got](std::span<std::byte> room) {
-    got = image.read(room);
-    return !got.failed && got.bytes == room.size();
-  };
-  const std::optional<std::int64_t> position = canvasRowPosition(row, canvas.width);
-  if (!position) {
-    readRow(canvas.rowBuffer.first(rowBytes));
-  } else {
-    if (!canvas.file.seek(*position)) return RowCopy::positionFailed;
-    if (canvas.file.writeFilled(rowBytes, readRow) == FillOutcome::writeFailed) {
-      return RowCopy::writeFailed;
+// The rows of one band, from its start row to its height or its file's end. The progress
+// text of each row comes before the attempt to read it, as if each were read alone; in fact
+// as many rows as the canvas window holds are read straight into it at once where the band's
+// rows lie side by side in the canvas.
+class RowCopier {
+ public:
+  RowCopier(BandImage& image, Canvas& canvas, Console& console, const BandHeader& band)
+      : image_(image),
+        canvas_(canvas),
+        console_(console),
+        band_(band),
+        rowBytes_(bandRowBytes(band.width)),
+        current_(band.startRow) {}
+
+  RowCopy copy() {
+    for (RowCopy copied = RowCopy::copied; current_ < band_.height;) {
+      if (current_ < 0) {
+        copied = dropRow();
+      } else if (rowBytes_ == 0) {
+        console_.print(messages::progress(current_++));
+        continue;
+      } else {
+        copied = copyRows();
+      }
+      if (copied != RowCopy::copied) return copied;
     }
+    return RowCopy::copied;
   }
-  if (got.failed) return RowCopy::readFailed;
-  if (got.bytes < rowBytes) return RowCopy::bandEnded;
-  return RowCopy::copied;
-}
+  int current() const { return current_; }
+
+ private:
+  // A row above the canvas is read and dropped.
+  RowCopy dropRow() {
+    console_.print(messages::progress(current_));
+    const RowCopy got = readInto(canvas_.rowBuffer.first(rowBytes_));
+    if (got == RowCopy::copied) ++current_;
+    return got;
+  }
+
+  RowCopy copyRows() {
+    const std::int64_t offset = *canvasRowPosition(current_, canvas_.width);
+    const bool sideBySide = band_.width == canvas_.width;
+    const std::size_t rowsLeft = static_cast<std::size_t>(band_.height - current_);
+    const std::span<std::byte> room =
+        canvas_.window.roomAt(offset, sideBySide ? rowsLeft * rowBytes_ : rowBytes_);
+    if (room.empty()) return RowCopy::writeFailed;
+    const std::size_t rows = room.size() / rowBytes_;
+    if (rows == 0) return copySplitRow(offset);
+    const ReadOutcome got = image_.read(room.first(rows * rowBytes_));
+    const std::size_t complete = got.bytes / rowBytes_;
+    canvas_.window.keep(complete * rowBytes_);
+    for (std::size_t row = 0; row <= complete && row < rows; ++row) {
+      console_.print(messages::progress(current_ + static_cast<int>(row)));
+    }
+    current_ += static_cast<int>(complete);
+    if (got.failed) return RowCopy::readFailed;
+    return complete < rows ? RowCopy::bandEnded : RowCopy::copied;
+  }
+
+  // A row that crosses the window's end goes through the row buffer, so that no part of it
+  // reaches the file unless the whole row came.
+  RowCopy copySplitRow(std::int64_t offset) {
+    console_.print(messages::progress(current_));
+    const std::span<std::byte> row = canvas_.rowBuffer.first(rowBytes_);
+    const RowCopy got = readInto(row);
+    if (got != RowCopy::copied) return got;
+    if (!canvas_.window.put(offset, row)) return RowCopy::writeFailed;
+    ++current_;
+    return RowCopy::copied;
+  }
+
+  RowCopy readInto(std::span<std::byte> row) {
+    const ReadOutcome got = image_.read(row);
+    if (got.failed) return RowCopy::readFailed;
+    return got.bytes < row.size() ? RowCopy::bandEnded : RowCopy::copied;
+  }
+
+  BandImage& image_;
+  Canvas& canvas_;
+  Console& console_;
+  const BandHeader& band_;
+  const std::size_t rowBytes_;
+  int current_;
+};
 
 std::string rowFailure(RowCopy failure, const std::string& inputName, const Canvas& canvas) {
   if (failure == RowCopy::readFailed) return messages::couldNotRead(inputName);
-  if (failure == RowCopy::positionFailed) return messages::couldNotPosition(canvas.outputName);
   return messages::couldNotWrite(canvas.outputName);
 }
 
@@ -89,9 +168,9 @@ Failure checkBandHeader(const std::string& inputName, const TgaHeader& header,
 
 }  // namespace
 
-Failure copyBand(const std::string& inputName, FileSystem& files, Canvas& canvas,
-                 Console& console) {
-  const std::unique_ptr<BandImage> image = files.openBand(inputName);
+Failure copyBand(const InputName& input, FileSystem& files, Canvas& canvas, Console& console) {
+  std::string inputName;
+  const std::unique_ptr<BandImage> image = openInput(input, files, inputName);
   if (!image) return messages::couldNotOpen(inputName);
   console.print(messages::glueingFile(inputName));
   const std::optional<TgaHeader> header = readHeader(*image);
@@ -100,13 +179,14 @@ Failure copyBand(const std::string& inputName, FileSystem& files, Canvas& canvas
   const BandHeader band = readBandHeader(*header);
   console.print(messages::startRow(band.startRow));
 
-  const std::size_t rowBytes = bandRowBytes(band.width);
-  for (int current = band.startRow; current < band.height; ++current) {
-    console.print(messages::progress(current));
-    const RowCopy copied = copyRow(*image, canvas, current, rowBytes);
-    // The end of the band image: a row that is not complete stays black.
-    if (copied == RowCopy::bandEnded) break;
-    if (copied != RowCopy::copied) return rowFailure(copied, inputName, canvas);
+  RowCopier rows(*image, canvas, console, band);
+  const RowCopy copied = rows.copy();
+  // The end of the band image is no failure: the rows it did not hold stay black.
+  if (copied != RowCopy::copied && copied != RowCopy::bandEnded) {
+    return rowFailure(copied, inputName, canvas);
+  }
+  if (bandRowBytes(band.width) > 0) {
+    canvas.coverage.add(std::max<int>(band.startRow, 0), rows.current(), inputName);
   }
   console.print(messages::bandDone());
   return std::nullopt;

@@ -13,7 +13,9 @@ std::optional<CommandLine> readCommandLine(std::span<const std::string> argument
   line.outputName = arguments[0];
   line.firstInputAsTyped = arguments[1];
   for (const std::string& input : arguments.subspan(1)) {
-    line.inputNames.push_back(addDefaultExtension(input));
+    std::string completed = addDefaultExtension(input);
+    const bool added = completed.size() != input.size();
+    line.inputs.push_back({std::move(completed), added});
   }
   return line;
 }

@@ -5,6 +5,7 @@
 
 #include "bandcat/band_copy.h"
 #include "bandcat/file_names.h"
+#include "bandcat/memory_reserve.h"
 #include "bandcat/messages.h"
 #include "bandcat/tga_header.h"
 
@@ -23,43 +24,55 @@ Failure checkFirstBand(const std::string& inputName, const TgaHeader& header) {
   return std::nullopt;
 }
 
+struct GlueEnd {
+  Failure failure;
+  bool incomplete = false;
+};
+
+// After the last band: one warning per run of rows that no band image wrote.
+bool warnOfMissingRows(const RowCoverage& coverage, int height, Console& console) {
+  const std::vector<RowGap> gaps = coverage.gaps(height);
+  for (const RowGap& gap : gaps) console.print(messages::rowsFromNoBand(gap.first, gap.last, gap.after));
+  return !gaps.empty();
+}
+
 // Every failure returns its message; the unfinished canvas goes with `canvasFile`.
-Failure glue(const CommandLine& line, FileSystem& files, Console& console) {
-  const std::string& firstName = line.inputNames.front();
-  std::unique_ptr<BandImage> first = files.openBand(firstName);
-  if (!first) return messages::couldNotOpenFirst(line.firstInputAsTyped);
+GlueEnd glue(const CommandLine& line, FileSystem& files, Console& console) {
+  std::string firstName;
+  std::unique_ptr<BandImage> first = openInput(line.inputs.front(), files, firstName);
+  if (!first) return {messages::couldNotOpenFirst(line.firstInputAsTyped)};
 
   const std::string outputName = addDefaultExtension(line.outputName);
   const std::unique_ptr<CanvasFile> canvasFile = files.createCanvas(outputName);
-  if (!canvasFile) return messages::couldNotCreate(outputName);
+  if (!canvasFile) return {messages::couldNotCreate(outputName)};
   console.print(messages::creatingOutput(outputName));
 
   const std::optional<TgaHeader> header = readHeader(*first);
   first.reset();
-  if (!header) return messages::couldNotRead(firstName);
-  if (Failure refused = checkFirstBand(firstName, *header)) return refused;
+  if (!header) return {messages::couldNotRead(firstName)};
+  if (Failure refused = checkFirstBand(firstName, *header)) return {refused};
   const CanvasHeader canvasHeader = copyHeader(*header);
-  if (!canvasFile->write(canvasHeader.bytes)) return messages::couldNotWrite(outputName);
+  if (!canvasFile->writeAt(0, canvasHeader.bytes)) return {messages::couldNotWrite(outputName)};
   console.print(messages::resolution(canvasHeader.width, canvasHeader.height));
 
-  std::vector<std::byte> rowBuffer;
-  try {
-    rowBuffer.resize(bandRowBytes(canvasHeader.width));
-  } catch (const std::bad_alloc&) {
-    return messages::couldNotAllocate();
-  }
-  Canvas canvas{*canvasFile, outputName, canvasHeader.width, canvasHeader.height, rowBuffer};
-  if (Failure failed = writeBlackCanvas(canvas)) return failed;
+  std::vector<std::byte> rowBuffer(bandRowBytes(canvasHeader.width));
+  CanvasWindow window(*canvasFile);
+  RowCoverage coverage;
+  Canvas canvas{*canvasFile,         window,   outputName, canvasHeader.width,
+                canvasHeader.height, rowBuffer, coverage};
+  if (Failure failed = writeBlackCanvas(canvas)) return {failed};
 
-  for (const std::string& inputName : line.inputNames) {
-    if (Failure failed = copyBand(inputName, files, canvas, console)) return failed;
+  for (const InputName& input : line.inputs) {
+    if (Failure failed = copyBand(input, files, canvas, console)) return {failed};
   }
+  const bool incomplete = warnOfMissingRows(coverage, canvas.height, console);
+  if (!window.flush()) return {messages::couldNotWrite(outputName)};
   // A run whose messages were lost (a closed pipe, a full disk) must not pass for a success.
-  if (!console.flush()) return messages::consoleLost();
+  if (!console.flush()) return {messages::consoleLost()};
   const FinishOutcome finished = canvasFile->finish();
-  if (finished == FinishOutcome::writeFailed) return messages::couldNotWrite(outputName);
-  if (finished == FinishOutcome::nameRefused) return messages::couldNotCreate(outputName);
-  return std::nullopt;
+  if (finished == FinishOutcome::writeFailed) return {messages::couldNotWrite(outputName)};
+  if (finished == FinishOutcome::nameRefused) return {messages::couldNotCreate(outputName)};
+  return {std::nullopt, incomplete};
 }
 
 // "--help" or "--version" alone, as this platform's users type them: no output name.
@@ -67,9 +80,7 @@ bool asksFor(std::span<const std::string> arguments, const char* option) {
   return arguments.size() == 2 && arguments[1] == option;
 }
 
-}  // namespace
-
-int runGlue(std::span<const std::string> arguments, FileSystem& files, Console& console) {
+int glueAndReport(std::span<const std::string> arguments, FileSystem& files, Console& console) {
   if (asksFor(arguments, "--version")) {
     console.print(messages::version());
     return console.flush() ? kExitComplete : kExitFailed;
@@ -85,11 +96,39 @@ int runGlue(std::span<const std::string> arguments, FileSystem& files, Console& 
     console.print(messages::usage(arguments.empty() ? kProgramName : arguments.front()));
     return kExitFailed;
   }
-  if (const Failure failed = glue(*line, files, console)) {
-    console.print(*failed);
+  const GlueEnd end = glue(*line, files, console);
+  if (end.failure) {
+    console.print(*end.failure);
     return kExitFailed;
   }
-  return kExitComplete;
+  return end.incomplete ? kExitIncomplete : kExitComplete;
+}
+
+// Any allocation may fail, the row buffer's as well as a message's: the unfinished picture has
+// gone with the unwinding, and this message needs no memory.
+int reportNoMemory(Console& console) {
+  console.print(messages::kCouldNotAllocate);
+  return kExitFailed;
+}
+
+}  // namespace
+
+int runGlue(std::span<const std::string> arguments, FileSystem& files, Console& console) {
+  try {
+    return glueAndReport(arguments, files, console);
+  } catch (const std::bad_alloc&) {
+    return reportNoMemory(console);
+  }
+}
+
+int runGlue(std::span<char* const> arguments, FileSystem& files, Console& console) {
+  if (!keepMemoryReserve()) return reportNoMemory(console);
+  try {
+    const std::vector<std::string> copied(arguments.begin(), arguments.end());
+    return runGlue(copied, files, console);
+  } catch (const std::bad_alloc&) {
+    return reportNoMemory(console);
+  }
 }
 
 }  // namespace bandcat

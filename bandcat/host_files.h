@@ -4,10 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <span>
 #include <string>
+
+#include "common/replacement_file.h"
 
 namespace bandcat {
 
@@ -25,23 +26,18 @@ class BandImage {
 
 enum class ReserveOutcome { reserved, unsupported, failed };
 enum class FinishOutcome { finished, writeFailed, nameRefused };
-enum class FillOutcome { written, notFilled, writeFailed };
-
-// Fills the room it is given (a row read straight into the file's buffer); false: not filled.
-using RowFiller = std::function<bool(std::span<std::byte> room)>;
 
 class CanvasFile {
  public:
   // Dropping a canvas that was not finished removes what was built; the output name is untouched.
   virtual ~CanvasFile() = default;
-  // Extends the file by `length` zero bytes at the current position, space allocated, without
-  // writing them; `unsupported` where the file system cannot.
-  virtual ReserveOutcome reserveZeroed(std::int64_t length) = 0;
-  virtual bool seek(std::int64_t offset) = 0;
-  virtual bool write(std::span<const std::byte> bytes) = 0;
-  // Writes `size` bytes that `fill` puts in place, or nothing when it does not fill them.
-  virtual FillOutcome writeFilled(std::size_t size, const RowFiller& fill) = 0;
-  // Flushes, closes and gives the picture the output name.
+  // Makes the file `offset` + `length` bytes long, the new bytes zero and their space
+  // allocated, without writing them; `unsupported` where the file system cannot.
+  virtual ReserveOutcome reserveZeroed(std::int64_t offset, std::int64_t length) = 0;
+  // Writes every byte of `bytes` at `offset`, or fails.
+  virtual bool writeAt(std::int64_t offset, std::span<const std::byte> bytes) = 0;
+  // Gives the picture the output name: flushed to the disk first where it replaces an older
+  // picture, whose permission bits it keeps.
   virtual FinishOutcome finish() = 0;
 };
 
@@ -49,14 +45,21 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
   virtual std::unique_ptr<BandImage> openBand(const std::string& name) = 0;  // null: not opened
+  // The name of an existing file that differs from `name` only in the case of its letters,
+  // for a name completed with the default extension (POV-Ray writes ".tga"); `name` itself
+  // when it exists or none does.
+  virtual std::string nameIgnoringCase(const std::string& name) = 0;
   virtual std::unique_ptr<CanvasFile> createCanvas(const std::string& outputName) = 0;
 };
 
-// The real file system; the picture is built in a temporary file in the output's directory.
-std::unique_ptr<FileSystem> hostFileSystem();
+// The real file system; the picture is built aside in the output's directory, without a name
+// where the file system can (`mode` is the seam for the named way of NFS and SMB). It is one
+// object for the whole run, so that no allocation stands between a run and its failure report.
+FileSystem& hostFileSystem(bandfarm::AsideMode mode = bandfarm::AsideMode::unnamedWherePossible);
 
-// A closed pipe or a file-size limit then fails the call instead of ending the process, and a
-// terminating signal (Ctrl-C, a hang-up, kill) removes the unfinished picture before it ends it.
+// A closed pipe or a file-size limit then fails the call instead of ending the process, and
+// every signal whose default is to end the process (Ctrl-C, a hang-up, kill, a CPU-time limit,
+// USR1, ALRM, ...) removes an unfinished picture that has a name before it ends it.
 void handleSignals();
 
 // A standard stream that bandcat was started without keeps its place, so that the picture

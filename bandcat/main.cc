@@ -1,7 +1,6 @@
 // bandcat: glues the band images of a render job into one 24-bit TGA picture.
 
-#include <string>
-#include <vector>
+#include <span>
 
 #include "bandcat/console.h"
 #include "bandcat/glue_run.h"
@@ -10,8 +9,7 @@
 int main(int argc, char** argv) {
   bandcat::reserveClosedStandardStreams();
   bandcat::handleSignals();
-  const std::vector<std::string> arguments(argv, argv + argc);
   bandcat::StandardOutput console;
-  const auto files = bandcat::hostFileSystem();
-  return bandcat::runGlue(arguments, *files, console);
+  return bandcat::runGlue(std::span(argv, static_cast<std::size_t>(argc)),
+                          bandcat::hostFileSystem(), console);
 }

@@ -65,8 +65,6 @@ std::string resolution(int canvasWidth, int canvasHeight) {
          "Image  Y  resolution = " + number(canvasHeight) + "\n\n";
 }
 
-std::string couldNotAllocate() { return kError + "couldn't allocate memory for buffer!\n"; }
-
 std::string outOfDiskSpace(const std::string& outputName) {
   return kError + "Couldn't create file " + outputName + " - out of disk space?\n";
 }
@@ -119,8 +117,11 @@ std::string couldNotWrite(const std::string& outputName) {
   return kError + "Couldn't write file " + outputName + "\n";
 }
 
-std::string couldNotPosition(const std::string& outputName) {
-  return kError + "Couldn't position in file " + outputName + "\n";
+std::string rowsFromNoBand(int first, int last, const std::optional<std::string>& after) {
+  std::string text = "WARNING - rows " + number(first) + " to " + number(last) +
+                     " came from no band image";
+  if (after) text += " (after " + *after + ")";
+  return text + "\n";
 }
 
 }  // namespace bandcat::messages

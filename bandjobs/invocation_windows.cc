@@ -1,23 +1,34 @@
 #include <windows.h>
-#include <shellapi.h>
 
-#include "bandjobs/dos_text_windows.h"
+#include "common/dos_text_windows.h"
 #include "bandjobs/invocation.h"
+
+// The C runtime's own split of the UTF-16 command line: the arguments that main's argv holds,
+// but not yet turned into the ANSI code page.
+extern "C" {
+struct _startupinfo {
+  int newmode;
+};
+int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** environment, int expandWildcards,
+                   _startupinfo* startupInfo);
+}
 
 namespace bandjobs {
 
-// The UTF-16 command line rather than main's argv, which the C library gives in the ANSI
-// code page, not the console's.
+using bandfarm::dosText;
+using bandfarm::wideText;
+
 ProgramArguments::ProgramArguments(int argc, char** argv) {
   int count = 0;
-  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wide == nullptr) {
+  wchar_t** wide = nullptr;
+  wchar_t** environment = nullptr;
+  _startupinfo startupInfo{0};
+  if (__wgetmainargs(&count, &wide, &environment, 0, &startupInfo) != 0 || wide == nullptr) {
     keep(std::vector<std::string>(argv, argv + argc));
     return;
   }
   std::vector<std::string> texts;
   for (int i = 0; i < count; ++i) texts.push_back(dosText(wide[i]));
-  LocalFree(wide);
   keep(std::move(texts));
 }
 

@@ -1,7 +1,8 @@
 // A whole glue run on band images of any content and length, in memory on a small disk: the
-// run either fails with status 1 and leaves no picture, or ends with status 0 and a picture of
-// exactly 18 + 3 x width x height bytes, with the first band image's header (y-origin 0) and
-// every band row at its own canvas row.
+// run either fails with status 1 and leaves no picture, or ends with a picture of exactly
+// 18 + 3 x width x height bytes, with the first band image's header (y-origin 0) and every
+// band row at its own canvas row: status 0 when every canvas row came from a band, else 2
+// with a warning.
 //
 // Input: an options byte, then the band images part1.tga, part2.tga, ... separated by
 // kSeparator. Options: bit 0, the disk cannot reserve space (black rows are written); bit 1, a
@@ -50,39 +51,20 @@ class SmallDiskCanvas : public CanvasFile {
  public:
   explicit SmallDiskCanvas(std::unique_ptr<CanvasFile> inner) : inner_(std::move(inner)) {}
 
-  ReserveOutcome reserveZeroed(std::int64_t length) override {
-    require(length >= 0);
-    if (position_ + length > kDiskCapacity) return ReserveOutcome::failed;
-    const ReserveOutcome outcome = inner_->reserveZeroed(length);
-    if (outcome == ReserveOutcome::reserved) position_ += length;
-    return outcome;
+  ReserveOutcome reserveZeroed(std::int64_t offset, std::int64_t length) override {
+    require(offset >= 0 && length >= 0);
+    if (offset + length > kDiskCapacity) return ReserveOutcome::failed;
+    return inner_->reserveZeroed(offset, length);
   }
-  bool seek(std::int64_t offset) override {
+  bool writeAt(std::int64_t offset, std::span<const std::byte> bytes) override {
     require(offset >= 0);
-    if (offset > kDiskCapacity || !inner_->seek(offset)) return false;
-    position_ = offset;
-    return true;
-  }
-  bool write(std::span<const std::byte> bytes) override {
     const auto length = static_cast<std::int64_t>(bytes.size());
-    if (position_ + length > kDiskCapacity || !inner_->write(bytes)) return false;
-    position_ += length;
-    return true;
-  }
-  FillOutcome writeFilled(std::size_t size, const RowFiller& fill) override {
-    if (position_ + static_cast<std::int64_t>(size) > kDiskCapacity) {
-      Bytes room(size);
-      return fill(room) ? FillOutcome::writeFailed : FillOutcome::notFilled;
-    }
-    const FillOutcome outcome = inner_->writeFilled(size, fill);
-    if (outcome == FillOutcome::written) position_ += static_cast<std::int64_t>(size);
-    return outcome;
+    return offset + length <= kDiskCapacity && inner_->writeAt(offset, bytes);
   }
   FinishOutcome finish() override { return inner_->finish(); }
 
  private:
   std::unique_ptr<CanvasFile> inner_;
-  std::int64_t position_ = 0;
 };
 
 class SmallDisk : public FileSystem {
@@ -90,6 +72,9 @@ class SmallDisk : public FileSystem {
   explicit SmallDisk(testing::MemoryFileSystem& files) : files_(files) {}
   std::unique_ptr<BandImage> openBand(const std::string& name) override {
     return files_.openBand(name);
+  }
+  std::string nameIgnoringCase(const std::string& name) override {
+    return files_.nameIgnoringCase(name);
   }
   std::unique_ptr<CanvasFile> createCanvas(const std::string& outputName) override {
     std::unique_ptr<CanvasFile> inner = files_.createCanvas(outputName);
@@ -121,12 +106,14 @@ int field16(const Bytes& band, std::size_t offset) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | high << 8));
 }
 
-// The picture that a complete run must leave, built from the band images alone.
-Bytes expectedPicture(const std::vector<Bytes>& bands) {
+// The picture that a run must leave, built from the band images alone, and whether every row
+// of it came from a band.
+Bytes expectedPicture(const std::vector<Bytes>& bands, bool& everyRow) {
   const Bytes& first = bands.front();
   const auto canvasRowBytes = static_cast<std::size_t>(field16(first, kWidth)) * kBytesPerPixel;
   const auto canvasHeight = static_cast<std::size_t>(field16(first, kHeight));
   Bytes picture(kHeaderSize + canvasRowBytes * canvasHeight);
+  std::vector<bool> written(canvasHeight);
   std::ranges::copy(std::span(first).first(kHeaderSize), picture.begin());
   picture[kYOrigin] = picture[kYOrigin + 1] = std::byte{0};
   for (const Bytes& band : bands) {
@@ -140,8 +127,10 @@ Bytes expectedPicture(const std::vector<Bytes>& bands) {
       const std::size_t to = kHeaderSize + static_cast<std::size_t>(row) * canvasRowBytes;
       std::ranges::copy(std::span(band).subspan(from, rowBytes),
                         std::span(picture).subspan(to).begin());
+      if (rowBytes > 0) written[static_cast<std::size_t>(row)] = true;
     }
   }
+  everyRow = std::ranges::all_of(written, [](bool row) { return row; });
   return picture;
 }
 
@@ -170,10 +159,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   console.lost = (options & kConsoleRefuses) != 0;
   const int status = runGlue(arguments, disk, console);
   const auto canvas = files.canvases.find(kOutputName);
-  if (status == kExitComplete) {
+  if (status == kExitComplete || status == kExitIncomplete) {
+    bool everyRow = false;
     require(!console.lost);
     require(canvas != files.canvases.end() && canvas->second.finished);
-    require(canvas->second.content == expectedPicture(bands));
+    require(canvas->second.content == expectedPicture(bands, everyRow));
+    require(everyRow == (status == kExitComplete));
+    require(everyRow == (console.text.find("WARNING - rows ") == std::string::npos));
   } else {
     require(status == kExitFailed);
     require(canvas == files.canvases.end() || !canvas->second.finished);

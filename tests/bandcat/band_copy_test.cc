@@ -36,10 +36,14 @@ class CopyBand : public ::testing::Test {
 
   testing::CanvasState& state() { return files.canvases[kOutput]; }
 
-  Failure copy(const std::string& name) {
+  // Copies one band and writes what the window holds, as the run does after its last band.
+  Failure copy(const std::string& name, bool extensionAdded = false) {
     const auto file = files.createCanvas(kOutput);
-    Canvas canvas{*file, kOutput, kWidth, kHeight, rowBuffer};
-    return copyBand(name, files, canvas, console);
+    CanvasWindow window(*file);
+    Canvas canvas{*file, window, kOutput, kWidth, kHeight, rowBuffer, coverage};
+    Failure failed = copyBand({name, extensionAdded}, files, canvas, console);
+    if (!window.flush() && !failed) failed = "the window's last write failed";
+    return failed;
   }
 
   // The canvas row as placed: the band's pixels for `pixels` columns, black after them.
@@ -59,6 +63,7 @@ class CopyBand : public ::testing::Test {
   testing::MemoryFileSystem files;
   testing::RecordingConsole console;
   Bytes rowBuffer = Bytes(kWidth * kBytesPerPixel);
+  RowCoverage coverage;
 };
 
 std::string progress(int from, int to) {
@@ -166,41 +171,144 @@ TEST_F(CopyBand, ReportsAReadErrorInTheHeader) {
   EXPECT_EQ(copy("b.tga"), "ERROR - Couldn't read file b.tga\n");
 }
 
-TEST_F(CopyBand, ReportsAFailedRowWrite) {
+TEST_F(CopyBand, ReportsAFailedWriteAtTheEnd) {
   files.bands["b.tga"] = bandImage(kWidth, kHeight, 0, 6);
-  state().failWriteNumber = 3;
-  EXPECT_EQ(copy("b.tga"), "ERROR - Couldn't write file pic.TGA\n");
+  state().failWriteNumber = 1;
+  EXPECT_EQ(copy("b.tga"), "the window's last write failed");
 }
 
-TEST_F(CopyBand, ReportsAFailedPositioning) {
-  files.bands["b.tga"] = bandImage(kWidth, kHeight, 0, 6);
-  state().failSeek = true;
-  EXPECT_EQ(copy("b.tga"), "ERROR - Couldn't position in file pic.TGA\n");
+TEST_F(CopyBand, RecordsTheRowsItWrote) {
+  files.bands["a.tga"] = bandImage(kWidth, kHeight, 0, 4);
+  files.bands["b.tga"] = bandImage(kWidth, kHeight, 6, 3);
+  files.bands["above.tga"] = bandImage(kWidth, 3, -2, 5);
+  files.bands["empty.tga"] = bandImage(kWidth, 6, 6, 3);
+  for (const char* band : {"a.tga", "b.tga", "above.tga", "empty.tga"}) {
+    EXPECT_EQ(copy(band), std::nullopt) << band;
+  }
+  const std::vector<RowGap> gaps = coverage.gaps(kHeight);
+  ASSERT_EQ(gaps.size(), 2U);
+  EXPECT_EQ(gaps[0].first, 4);
+  EXPECT_EQ(gaps[0].last, 5);
+  EXPECT_EQ(gaps[0].after, "a.tga");
+  EXPECT_EQ(gaps[1].first, 9);
+  EXPECT_EQ(gaps[1].last, 11);
+  EXPECT_EQ(gaps[1].after, "b.tga");
+}
+
+TEST_F(CopyBand, TakesANameThatDiffersOnlyInCaseWhereTheExtensionWasAdded) {
+  files.bands["part1.tga"] = bandImage(kWidth, kHeight, 0, kHeight);
+  EXPECT_EQ(copy("part1.TGA", true), std::nullopt);
+  expectRows(0, kHeight, kWidth);
+  EXPECT_TRUE(console.text.starts_with("Glueing File:  part1.tga\t"));
+  console.text.clear();
+  // A name typed with its extension is used as typed.
+  EXPECT_EQ(copy("part1.TGA", false), "ERROR - Couldn't open file part1.TGA\n");
+  EXPECT_EQ(copy("part2.TGA", true), "ERROR - Couldn't open file part2.TGA\n");
+}
+
+// A picture wider than the window: rows are read many at once straight into the window, each
+// write is one window's bytes at its own offset, and a row that crosses a window's end is
+// written only when all of it came.
+class CopyWideBand : public ::testing::Test {
+ protected:
+  static constexpr int kWidth = 20000;
+  static constexpr int kHeight = 40;
+  const std::string kOutput = "wide.TGA";
+
+  CopyWideBand() {
+    state().content.assign(kHeaderSize + std::size_t{kWidth} * kHeight * kBytesPerPixel, {});
+  }
+  testing::CanvasState& state() { return files.canvases[kOutput]; }
+  Failure copy(const std::string& name) {
+    const auto file = files.createCanvas(kOutput);
+    CanvasWindow window(*file);
+    Canvas canvas{*file, window, kOutput, kWidth, kHeight, rowBuffer, coverage};
+    Failure failed = copyBand({name, false}, files, canvas, console);
+    if (!window.flush() && !failed) failed = "the window's last write failed";
+    return failed;
+  }
+  std::size_t rowStart(int row) const {
+    return kHeaderSize + std::size_t{kBytesPerPixel} * kWidth * static_cast<std::size_t>(row);
+  }
+
+  testing::MemoryFileSystem files;
+  testing::RecordingConsole console;
+  Bytes rowBuffer = Bytes(std::size_t{kWidth} * kBytesPerPixel);
+  RowCoverage coverage;
+};
+
+TEST_F(CopyWideBand, WritesWholeWindowsAtTheirOwnOffsets) {
+  files.bands["b.tga"] = bandImage(kWidth, kHeight, 0, kHeight);
+  EXPECT_EQ(copy("b.tga"), std::nullopt);
+  EXPECT_TRUE(std::equal(state().content.begin() + kHeaderSize, state().content.end(),
+                         files.bands["b.tga"].begin() + kHeaderSize));
+  const auto& written = state().written;
+  ASSERT_GE(written.size(), 3U);
+  for (std::size_t n = 1; n + 1 < written.size(); ++n) {
+    EXPECT_EQ(written[n].first % kWindowSize, 0U) << "write " << n;
+    EXPECT_EQ(written[n].second, kWindowSize) << "write " << n;
+  }
+  EXPECT_EQ(written.front().first, kHeaderSize);
+  EXPECT_EQ(console.text, "Glueing File:  b.tga\tto line:   0" + progress(0, kHeight - 1) + "\n");
+}
+
+TEST_F(CopyWideBand, LeavesARowThatEndsInTheNextWindowBlackWhenItIsCutShort) {
+  // Row 17 crosses the first window's end (1 MiB lies inside it).
+  ASSERT_LT(rowStart(17), kWindowSize);
+  ASSERT_GT(rowStart(18), kWindowSize);
+  Bytes band = bandImage(kWidth, kHeight, 0, 18);
+  band.resize(band.size() - 10);
+  files.bands["b.tga"] = band;
+  EXPECT_EQ(copy("b.tga"), std::nullopt);
+  EXPECT_TRUE(std::equal(state().content.begin() + kHeaderSize,
+                         state().content.begin() + static_cast<std::ptrdiff_t>(rowStart(17)),
+                         band.begin() + kHeaderSize));
+  EXPECT_TRUE(std::all_of(state().content.begin() + static_cast<std::ptrdiff_t>(rowStart(17)),
+                          state().content.end(), [](std::byte b) { return b == std::byte{0}; }));
+  EXPECT_EQ(console.text, "Glueing File:  b.tga\tto line:   0" + progress(0, 17) + "\n");
+}
+
+TEST_F(CopyWideBand, CopiesARowThatCrossesTheWindowsEndWhole) {
+  Bytes band = bandImage(kWidth, kHeight, 0, 19);
+  files.bands["b.tga"] = band;
+  EXPECT_EQ(copy("b.tga"), std::nullopt);
+  EXPECT_TRUE(std::equal(state().content.begin() + kHeaderSize,
+                         state().content.begin() + static_cast<std::ptrdiff_t>(rowStart(19)),
+                         band.begin() + kHeaderSize));
+  EXPECT_EQ(console.text, "Glueing File:  b.tga\tto line:   0" + progress(0, 19) + "\n");
+}
+
+TEST_F(CopyWideBand, ReportsAFailedWriteWhenTheWindowMoves) {
+  files.bands["b.tga"] = bandImage(kWidth, kHeight, 0, kHeight);
+  state().failWriteNumber = 1;
+  EXPECT_EQ(copy("b.tga"), "ERROR - Couldn't write file wide.TGA\n");
 }
 
 class BlackCanvas : public ::testing::Test {
  protected:
   Failure writeBlack() {
     testing::MemoryCanvas file(state);
-    Canvas canvas{file, output, 4, 3, rowBuffer};
+    CanvasWindow window(file);
+    Canvas canvas{file, window, output, 4, 3, rowBuffer, coverage};
     return writeBlackCanvas(canvas);
   }
   testing::CanvasState state;
+  RowCoverage coverage;
   const std::string output = "pic.TGA";
   Bytes rowBuffer = Bytes(4 * kBytesPerPixel);
 };
 
 TEST_F(BlackCanvas, ReservesZeroedSpaceWithoutWriting) {
   EXPECT_EQ(writeBlack(), std::nullopt);
-  EXPECT_EQ(state.content, Bytes(36));
+  EXPECT_EQ(state.content, Bytes(kHeaderSize + 36));
   EXPECT_EQ(state.writes, 0);
 }
 
 TEST_F(BlackCanvas, WritesBlackRowsWhereSpaceCannotBeReserved) {
   state.reserve = ReserveOutcome::unsupported;
   EXPECT_EQ(writeBlack(), std::nullopt);
-  EXPECT_EQ(state.content, Bytes(36));
-  EXPECT_EQ(state.writes, 3);
+  EXPECT_EQ(state.content, Bytes(kHeaderSize + 36));
+  EXPECT_EQ(state.writes, 1);  // the three rows in one write
 }
 
 TEST_F(BlackCanvas, ReportsAFullDisk) {
@@ -209,7 +317,7 @@ TEST_F(BlackCanvas, ReportsAFullDisk) {
   EXPECT_EQ(writeBlack(), full);
   state = {};
   state.reserve = ReserveOutcome::unsupported;
-  state.failWriteNumber = 2;
+  state.failWriteNumber = 1;
   EXPECT_EQ(writeBlack(), full);
 }
 

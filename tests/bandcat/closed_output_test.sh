@@ -10,7 +10,7 @@ printf 'older picture' > chess.TGA
 expect_lost_console() {  # case name, status
   [ "$2" = 1 ] || fail "$1: exit status $2, expected 1"
   [ "$(cat chess.TGA)" = 'older picture' ] || fail "$1: the older picture changed"
-  ! compgen -G '.bandcat-unfinished-*' >/dev/null || fail "$1: the unfinished picture stayed"
+  ! compgen -G '.*-unfinished-*' >/dev/null || fail "$1: the unfinished picture stayed"
 }
 
 status=$(/usr/bin/python3 - "$BANDCAT" <<'PY'

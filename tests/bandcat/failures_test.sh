@@ -44,7 +44,6 @@ cases=(
      created chess.TGA 5 8; glued part1.tga 0 4
      printf \"Glueing File:  dir.tga\tERROR - Couldn't read file dir.tga\n\""
   "output name taken by a directory | mkdir out.TGA | out part1.tga part2.tga |
-     created out.TGA 5 8; glued part1.tga 0 4; glued part2.tga 4 7
      printf \"ERROR - Couldn't create file out.TGA\n\""
 )
 

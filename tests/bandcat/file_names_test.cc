@@ -41,7 +41,8 @@ TEST(ReadCommandLine, CompletesInputsButKeepsTheOutputAsTyped) {
   ASSERT_TRUE(line);
   EXPECT_EQ(line->outputName, "chess");
   EXPECT_EQ(line->firstInputAsTyped, "part1");
-  EXPECT_EQ(line->inputNames, (std::vector<std::string>{"part1.TGA", "part2.tga", "PART3.TGA"}));
+  EXPECT_EQ(line->inputs, (std::vector<InputName>{
+                              {"part1.TGA", true}, {"part2.tga", false}, {"PART3.TGA", true}}));
 }
 
 TEST(ReadCommandLine, TakesAnyNumberOfLongNames) {
@@ -49,8 +50,8 @@ TEST(ReadCommandLine, TakesAnyNumberOfLongNames) {
   for (int i = 0; i < 40; ++i) arguments.push_back(std::string(200, 'a') + std::to_string(i));
   const auto line = readCommandLine(arguments);
   ASSERT_TRUE(line);
-  ASSERT_EQ(line->inputNames.size(), 40u);
-  EXPECT_EQ(line->inputNames.back(), std::string(200, 'a') + "39.TGA");
+  ASSERT_EQ(line->inputs.size(), 40u);
+  EXPECT_EQ(line->inputs.back().name, std::string(200, 'a') + "39.TGA");
 }
 
 }  // namespace

@@ -36,11 +36,17 @@ expect_run() {
   fi
 }
 
+# The last console line of the last run is TEXT (a warning, say).
+last_line_is() {
+  local got; got=$(tail -n 1 "$LOGS/console.txt")
+  [ "$got" = "$2" ] || fail "$1: last console line is '$got', expected '$2'"
+}
+
 same_bytes() { cmp -s "$2" "$3" || fail "$1: $3 differs from $2"; }
 
 # No unfinished picture may stay behind in DIR.
 no_leftovers() {
-  local left; left=$(find "${2:-.}" -maxdepth 1 -name '.bandcat-unfinished-*' | head -1)
+  local left; left=$(find "${2:-.}" -maxdepth 1 -name '.*-unfinished-*' | head -1)
   [ -z "$left" ] || fail "$1: left $left behind"
 }
 
@@ -51,5 +57,7 @@ finish() {
 
 # Console texts of a run, for building expected output.
 created() { printf 'Creating Output file = %s\n\nImage  X  resolution = %d\nImage  Y  resolution = %d\n\n' "$@"; }
+# missing FIRST LAST [BAND]: the warning for canvas rows that no band image wrote.
+missing() { printf 'WARNING - rows %d to %d came from no band image%s\n' "$1" "$2" "${3:+ (after $3)}"; }
 # glued NAME START LAST: a band whose progress runs from START to LAST.
 glued() { printf 'Glueing File:  %s\tto line:   %d' "$1" "$2"; progress "$2" "$3"; printf '\n'; }

@@ -182,6 +182,19 @@ TEST_F(GlueRun, DropsTheCanvasOnEveryLateFailure) {
   }
 }
 
+TEST_F(GlueRun, WritesAPictureWithMissingRowsAndSaysSoWithStatus2) {
+  files.bands["s1.tga"] = bandImage(2, 6, 0, 2);
+  files.bands["s2.tga"] = bandImage(2, 6, 2, 1);  // its renderer died after one of two rows
+  files.bands["s3.tga"] = bandImage(2, 6, 4, 1);
+  EXPECT_EQ(run({"pic", "s1.tga", "s2.tga", "s3.tga"}), kExitIncomplete);
+  EXPECT_TRUE(canvas().finished);
+  EXPECT_TRUE(console.text.ends_with(
+      "Glueing File:  s3.tga\tto line:   4\b\b\b  4\b\b\b  5\n"
+      "WARNING - rows 3 to 3 came from no band image (after s2.tga)\n"
+      "WARNING - rows 5 to 5 came from no band image (after s3.tga)\n"))
+      << console.text;
+}
+
 TEST_F(GlueRun, ALostConsoleFailsTheRunAndDropsThePicture) {
   files.bands["a.tga"] = bandImage(3, 4, 0, 4);
   console.lost = true;

@@ -2,10 +2,12 @@
 // Band images and a canvas in memory, with failures to order, for the glue's unit tests.
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bandcat/console.h"
@@ -50,9 +52,9 @@ struct CanvasState {
   bool dropped = false;
   ReserveOutcome reserve = ReserveOutcome::reserved;
   std::optional<int> failWriteNumber;  // the n-th write (from 1) fails
-  bool failSeek = false;
   FinishOutcome finish = FinishOutcome::finished;
   int writes = 0;
+  std::vector<std::pair<std::int64_t, std::size_t>> written;  // offset and length of each write
 };
 
 class MemoryCanvas : public CanvasFile {
@@ -64,29 +66,20 @@ class MemoryCanvas : public CanvasFile {
   MemoryCanvas(MemoryCanvas&&) = delete;
   MemoryCanvas& operator=(MemoryCanvas&&) = delete;
 
-  ReserveOutcome reserveZeroed(std::int64_t length) override {
+  ReserveOutcome reserveZeroed(std::int64_t offset, std::int64_t length) override {
     if (state_.reserve == ReserveOutcome::reserved) {
-      state_.content.resize(static_cast<std::size_t>(position_ + length), std::byte{0});
+      state_.content.resize(std::max(state_.content.size(), static_cast<std::size_t>(offset + length)),
+                            std::byte{0});
     }
     return state_.reserve;
   }
-  bool seek(std::int64_t offset) override {
-    if (state_.failSeek) return false;
-    position_ = offset;
-    return true;
-  }
-  bool write(std::span<const std::byte> bytes) override {
+  bool writeAt(std::int64_t offset, std::span<const std::byte> bytes) override {
     if (++state_.writes == state_.failWriteNumber) return false;
-    const auto end = static_cast<std::size_t>(position_) + bytes.size();
+    state_.written.emplace_back(offset, bytes.size());
+    const auto end = static_cast<std::size_t>(offset) + bytes.size();
     if (state_.content.size() < end) state_.content.resize(end);
-    std::copy(bytes.begin(), bytes.end(), state_.content.begin() + position_);
-    position_ += static_cast<std::int64_t>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), state_.content.begin() + offset);
     return true;
-  }
-  FillOutcome writeFilled(std::size_t size, const RowFiller& fill) override {
-    Bytes room(size);
-    if (!fill(room)) return FillOutcome::notFilled;
-    return write(room) ? FillOutcome::written : FillOutcome::writeFailed;
   }
   FinishOutcome finish() override {
     state_.finished = state_.finish == FinishOutcome::finished;
@@ -95,7 +88,6 @@ class MemoryCanvas : public CanvasFile {
 
  private:
   CanvasState& state_;
-  std::int64_t position_ = 0;
 };
 
 class MemoryBand : public BandImage {
@@ -132,6 +124,17 @@ class MemoryFileSystem : public FileSystem {
     const auto error = readErrorAt.find(name);
     return std::make_unique<MemoryBand>(
         band->second, error == readErrorAt.end() ? std::nullopt : std::optional(error->second));
+  }
+  std::string nameIgnoringCase(const std::string& name) override {
+    if (bands.contains(name)) return name;
+    const auto sameButCase = [&name](const auto& band) {
+      return std::ranges::equal(band.first, name, [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
+      });
+    };
+    const auto found = std::ranges::find_if(bands, sameButCase);
+    return found == bands.end() ? name : found->first;
   }
   std::unique_ptr<CanvasFile> createCanvas(const std::string& outputName) override {
     if (refuseCreate) return nullptr;

@@ -1,0 +1,50 @@
+#include "bandcat/canvas_window.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace bandcat {
+
+void CanvasWindow::AlignedDelete::operator()(std::byte* bytes) const {
+  ::operator delete[](bytes, std::align_val_t{kPageSize});
+}
+
+CanvasWindow::CanvasWindow(CanvasFile& file)
+    : file_(file),
+      buffer_(static_cast<std::byte*>(::operator new[](kWindowSize, std::align_val_t{kPageSize}))) {}
+
+std::span<std::byte> CanvasWindow::roomAt(std::int64_t offset, std::size_t size) {
+  const std::int64_t start = offset - offset % static_cast<std::int64_t>(kWindowSize);
+  const auto at = static_cast<std::size_t>(offset - start);
+  const bool continues = start == windowStart_ && (at == keptEnd_ || keptBegin_ == keptEnd_);
+  if (!continues) {
+    if (!flush()) return {};
+    windowStart_ = start;
+  }
+  if (keptBegin_ == keptEnd_) keptBegin_ = keptEnd_ = at;
+  return std::span(buffer_.get() + at, std::min(size, kWindowSize - at));
+}
+
+void CanvasWindow::keep(std::size_t size) { keptEnd_ += size; }
+
+bool CanvasWindow::put(std::int64_t offset, std::span<const std::byte> bytes) {
+  while (!bytes.empty()) {
+    const std::span<std::byte> room = roomAt(offset, bytes.size());
+    if (room.empty()) return false;
+    std::memcpy(room.data(), bytes.data(), room.size());
+    keep(room.size());
+    offset += static_cast<std::int64_t>(room.size());
+    bytes = bytes.subspan(room.size());
+  }
+  return true;
+}
+
+bool CanvasWindow::flush() {
+  const std::span<const std::byte> kept(buffer_.get() + keptBegin_, keptEnd_ - keptBegin_);
+  const std::int64_t offset = windowStart_ + static_cast<std::int64_t>(keptBegin_);
+  keptBegin_ = keptEnd_ = 0;
+  return kept.empty() || file_.writeAt(offset, kept);
+}
+
+}  // namespace bandcat

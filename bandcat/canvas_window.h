@@ -1,0 +1,47 @@
+#pragma once
+// The canvas's bytes on their way to the file, gathered in one window of the file: 1 MiB long,
+// starting at a multiple of its length, in a buffer whose pages line up with the file's. Each
+// write then hands the file system whole pages at page offsets, which costs it far less than
+// the same bytes at any other offsets; rows are read straight into the window.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "bandcat/host_files.h"
+
+namespace bandcat {
+
+inline constexpr std::size_t kWindowSize = std::size_t{1} << 20;
+inline constexpr std::size_t kPageSize = 4096;
+
+class CanvasWindow {
+ public:
+  explicit CanvasWindow(CanvasFile& file);  // throws std::bad_alloc as any allocation
+
+  // The window's room for bytes from file offset `offset` on, as much of `size` as the window
+  // holds past it; the bytes written there are the canvas's once `keep` says so. Moving to
+  // another window, or to a place not right behind the kept bytes, writes those first: empty
+  // when that write failed.
+  std::span<std::byte> roomAt(std::int64_t offset, std::size_t size);
+  // The first `size` bytes of the last room hold canvas bytes.
+  void keep(std::size_t size);
+  // Copies `bytes` to `offset`, across windows as needed; false when a write failed.
+  bool put(std::int64_t offset, std::span<const std::byte> bytes);
+  // Writes what the window holds; false when that failed.
+  bool flush();
+
+ private:
+  struct AlignedDelete {
+    void operator()(std::byte* bytes) const;
+  };
+
+  CanvasFile& file_;
+  std::unique_ptr<std::byte[], AlignedDelete> buffer_;
+  std::int64_t windowStart_ = 0;  // the file offset of the buffer's first byte
+  std::size_t keptBegin_ = 0;     // the kept bytes, as offsets in the buffer
+  std::size_t keptEnd_ = 0;
+};
+
+}  // namespace bandcat
