@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "bandjobs/run_end.h"
+#include "support/death_message.h"
 #include "support/recording_console_output.h"
 #include "support/scripted_keys.h"
 
 namespace bandjobs {
 namespace {
+
+using test_support::deathMessage;
 
 using namespace keys;
 using testing::kPause;
@@ -177,8 +180,9 @@ TEST(NumericEntryDeathTest, EndOfRedirectedInputEndsTheRun) {
         readInteger(screen.console, keys);
       },
       ::testing::ExitedWithCode(kFailureExitStatus),
-      "row 6: \\[Number of cols \\[320\\] \\? 12 *\\] row 7: \\[Input past end of file in module "
-      "BANDJOBS at address [0-9A-F]{4}:[0-9A-F]{4}");
+      deathMessage("row 6: \\[Number of cols \\[320\\] \\? 12 *\\] "
+                   "row 7: \\[Input past end of file in module BANDJOBS at address "
+                   "[0-9A-F]{4}:[0-9A-F]{4}"));
 }
 
 TEST(NumericEntryDeathTest, CtrlCWritesBreakAfterTheTypedTextAndDiscardsTheWaitingKeys) {
@@ -190,8 +194,8 @@ TEST(NumericEntryDeathTest, CtrlCWritesBreakAfterTheTypedTextAndDiscardsTheWaiti
         readInteger(screen.console, keys);
       },
       ::testing::ExitedWithCode(kBreakExitStatus),
-      "row 6: \\[Number of cols \\[320\\] \\? 12\\*Break\\* *\\] "
-      "row 7: \\[Number of rows \\[200\\] *\\] discards 1 keys left 2");
+      deathMessage("row 6: \\[Number of cols \\[320\\] \\? 12\\*Break\\* *\\] "
+                   "row 7: \\[Number of rows \\[200\\] *\\] discards 1 keys left 2"));
 }
 
 TEST(NumericEntryDeathTest, ABreakTypedAheadEndsTheFirstEntry) {
@@ -203,8 +207,8 @@ TEST(NumericEntryDeathTest, ABreakTypedAheadEndsTheFirstEntry) {
         readInteger(screen.console, keys);
       },
       ::testing::ExitedWithCode(kBreakExitStatus),
-      "row 6: \\[Number of cols \\[320\\] \\? 6\\*Break\\* *\\] "
-      "row 7: \\[Number of rows \\[200\\] *\\] discards 1 keys left 0");
+      deathMessage("row 6: \\[Number of cols \\[320\\] \\? 6\\*Break\\* *\\] "
+                   "row 7: \\[Number of rows \\[200\\] *\\] discards 1 keys left 0"));
 }
 
 }  // namespace

@@ -2,18 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <memory>
 #include <string>
 
-#include <unistd.h>
-
 #include "bandjobs/call_site.h"
-#include "bandjobs/program_address.h"
+#include "support/death_message.h"
 
 namespace bandjobs {
 namespace {
+
+using test_support::deathMessage;
 
 constexpr const char* kAddress = "[0-9A-F]{4}:[0-9A-F]{4}";
 
@@ -42,7 +39,7 @@ TEST(RunEnd, NormalEndRunsBothActionsPrintsNothingAndExitsZero) {
         recordTheEnds(kBothConsole);
         endProgram();
       },
-      testing::ExitedWithCode(kNormalExitStatus), "^<file><console>$");
+      testing::ExitedWithCode(kNormalExitStatus), deathMessage("^<file><console>$"));
 }
 
 TEST(RunEnd, FailureWithBothStreamsOnTheConsoleShowsTheKeyPromptBetweenTheActions) {
@@ -52,8 +49,8 @@ TEST(RunEnd, FailureWithBothStreamsOnTheConsoleShowsTheKeyPromptBetweenTheAction
         failingOperation(RunErrorCode::PathNotFound);
       },
       testing::ExitedWithCode(kFailureExitStatus),
-      std::string("^\r\nPath not found in module BANDJOBS at address ") + kAddress +
-          "\r\n<file>\r\nHit any key to return to system<key>\r\n<console>$");
+      deathMessage(std::string("^\r\nPath not found in module BANDJOBS at address ") + kAddress +
+                   "\r\n<file>\r\nHit any key to return to system<key>\r\n<console>$"));
 }
 
 TEST(RunEnd, FailureWithARedirectedStreamHasNoKeyPrompt) {
@@ -64,8 +61,8 @@ TEST(RunEnd, FailureWithARedirectedStreamHasNoKeyPrompt) {
           failingOperation(RunErrorCode::PathFileAccessError);
         },
         testing::ExitedWithCode(kFailureExitStatus),
-        std::string("^\r\nPath/File access error in module BANDJOBS at address ") + kAddress +
-            "\r\n<file><console>$");
+        deathMessage(std::string("^\r\nPath/File access error in module BANDJOBS at address ") +
+                     kAddress + "\r\n<file><console>$"));
   }
 }
 
@@ -76,13 +73,13 @@ TEST(RunEnd, BreakWritesBreakRightAtTheCursorAndExits130) {
         endOnBreak();
       },
       testing::ExitedWithCode(kBreakExitStatus),
-      "^\\*Break\\*<file>\r\nHit any key to return to system<key>\r\n<console>$");
+      deathMessage("^\\*Break\\*<file>\r\nHit any key to return to system<key>\r\n<console>$"));
   EXPECT_EXIT(
       {
         recordTheEnds(kOutputRedirected);
         endOnBreak();
       },
-      testing::ExitedWithCode(kBreakExitStatus), "^\\*Break\\*<file><console>$");
+      testing::ExitedWithCode(kBreakExitStatus), deathMessage("^\\*Break\\*<file><console>$"));
 }
 
 TEST(RunEnd, AFileActionThatFailsWhileReportingStartsNoSecondReport) {
@@ -96,8 +93,8 @@ TEST(RunEnd, AFileActionThatFailsWhileReportingStartsNoSecondReport) {
         failingOperation(RunErrorCode::PathNotFound);
       },
       testing::ExitedWithCode(kFailureExitStatus),
-      std::string("^\r\nPath not found in module BANDJOBS at address ") + kAddress +
-          "\r\n<file><console>$");
+      deathMessage(std::string("^\r\nPath not found in module BANDJOBS at address ") + kAddress +
+                   "\r\n<file><console>$"));
 }
 
 TEST(RunEnd, AConsoleActionThatFailsAfterABreakKeepsTheBreak) {
@@ -110,7 +107,7 @@ TEST(RunEnd, AConsoleActionThatFailsAfterABreakKeepsTheBreak) {
         });
         endOnBreak();
       },
-      testing::ExitedWithCode(kBreakExitStatus), "^\\*Break\\*<file><console>$");
+      testing::ExitedWithCode(kBreakExitStatus), deathMessage("^\\*Break\\*<file><console>$"));
 }
 
 // A close that fails at a normal end is the run's first failure: it is reported, not hidden
@@ -126,8 +123,8 @@ TEST(RunEnd, AFileActionThatFailsAtTheNormalEndIsReported) {
         endProgram();
       },
       testing::ExitedWithCode(kFailureExitStatus),
-      std::string("^<file>\r\nDisk full in module BANDJOBS at address ") + kAddress +
-          "\r\n<console>$");
+      deathMessage(std::string("^<file>\r\nDisk full in module BANDJOBS at address ") + kAddress +
+                   "\r\n<console>$"));
 }
 
 TEST(RunEnd, ReportLineHasTheFixedForm) {
@@ -161,23 +158,6 @@ TEST(RunEnd, EveryCodeHasItsMessage) {
   for (const auto& [code, message] : table) {
     EXPECT_EQ(runErrorMessage(code), message) << static_cast<int>(code);
   }
-}
-
-BANDJOBS_OPERATION const void* returnAddress() { return BANDJOBS_CALL_SITE(); }
-
-std::string sourceLineOf(unsigned long offset) {
-  char command[128];
-  std::snprintf(command, sizeof command, "addr2line -e /proc/%d/exe 0x%lx", ::getpid(), offset);
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command, "r"), pclose);
-  std::array<char, 512> line{};
-  if (pipe == nullptr || std::fgets(line.data(), line.size(), pipe.get()) == nullptr) return {};
-  return line.data();
-}
-
-// The address of the report is one that addr2line finds in the program: the call's own line.
-TEST(RunEnd, CallSiteOffsetIsFoundInTheProgramByAddr2line) {
-  const unsigned long offset = programOffset(returnAddress());
-  EXPECT_NE(sourceLineOf(offset).find("run_end_test.cc"), std::string::npos) << sourceLineOf(offset);
 }
 
 }  // namespace

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "bandjobs/run_end.h"
+#include "support/death_message.h"
 
 namespace bandjobs {
 namespace {
+
+using test_support::deathMessage;
 
 class RecordingOutput : public ConsoleOutput {
  public:
@@ -311,7 +314,8 @@ TEST_P(MoveCursorOffScreenTest, EndsTheRunWithIllegalFunctionCall) {
         console.moveCursor(c.row, c.column);
       },
       testing::ExitedWithCode(kFailureExitStatus),
-      "^\r\nIllegal function call in module BANDJOBS at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$");
+      deathMessage("^\r\nIllegal function call in module BANDJOBS at address "
+                   "[0-9A-F]{4}:[0-9A-F]{4}\r\n$"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screen, MoveCursorOffScreenTest,
