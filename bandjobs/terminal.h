@@ -47,8 +47,8 @@ OutputStatus writeStandardOutput(std::string_view bytes);
 // key from a console keyboard that reports keys rather than bytes (the Windows console).
 enum class InputStatus { Byte, Key, Timeout, EndOfInput };
 struct InputByte {
-  InputStatus status;
-  unsigned char byte;
+  InputStatus status = InputStatus::EndOfInput;
+  unsigned char byte = 0;
   Key key = 0;
 };
 // Waits at most timeoutMilliseconds for a byte; a negative timeout waits without limit.
