@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "bandjobs/dos_text_windows.h"
+#include "common/dos_text_windows.h"
 #include "bandjobs/invocation.h"
 
 // The C runtime's own split of the UTF-16 command line: the arguments that main's argv holds,
@@ -14,6 +14,9 @@ int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** environment, int expan
 }
 
 namespace bandjobs {
+
+using bandfarm::dosText;
+using bandfarm::wideText;
 
 ProgramArguments::ProgramArguments(int argc, char** argv) {
   int wideCount = 0;

@@ -1,4 +1,4 @@
-#include "bandjobs/dos_text_windows.h"
+#include "common/dos_text_windows.h"
 
 #include <windows.h>
 
@@ -9,6 +9,9 @@
 
 namespace bandjobs {
 namespace {
+
+using bandfarm::dosText;
+using bandfarm::wideText;
 
 TEST(DosText, TurnsUtf16IntoCodePage437) {
   EXPECT_EQ(dosText(L"chess"), "chess");

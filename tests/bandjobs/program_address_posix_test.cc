@@ -1,3 +1,4 @@
+// The failure report's address on POSIX: addr2line finds the call's own line in the program.
 #include "bandjobs/program_address.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ std::string sourceLineOf(unsigned long offset) {
 }
 
 // The address of the report is one that addr2line finds in the program: the call's own line.
-TEST(ProgramAddress, CallSiteOffsetIsFoundInTheProgramByAddr2line) {
+TEST(RunEnd, CallSiteOffsetIsFoundInTheProgramByAddr2line) {
   const unsigned long offset = programOffset(returnAddress());
   EXPECT_NE(sourceLineOf(offset).find("program_address_posix_test.cc"), std::string::npos) << sourceLineOf(offset);
 }

@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "bandjobs/call_site.h"
-#include "support/death_message.h"
+#include "support/death_output.h"
 
 namespace bandjobs {
 namespace {
-
-using test_support::deathMessage;
 
 constexpr const char* kAddress = "[0-9A-F]{4}:[0-9A-F]{4}";
 
@@ -39,7 +38,7 @@ TEST(RunEnd, NormalEndRunsBothActionsPrintsNothingAndExitsZero) {
         recordTheEnds(kBothConsole);
         endProgram();
       },
-      testing::ExitedWithCode(kNormalExitStatus), deathMessage("^<file><console>$"));
+      testing::ExitedWithCode(kNormalExitStatus), test_support::ContainsPattern("^<file><console>$"));
 }
 
 TEST(RunEnd, FailureWithBothStreamsOnTheConsoleShowsTheKeyPromptBetweenTheActions) {
@@ -49,8 +48,8 @@ TEST(RunEnd, FailureWithBothStreamsOnTheConsoleShowsTheKeyPromptBetweenTheAction
         failingOperation(RunErrorCode::PathNotFound);
       },
       testing::ExitedWithCode(kFailureExitStatus),
-      deathMessage(std::string("^\r\nPath not found in module BANDJOBS at address ") + kAddress +
-                   "\r\n<file>\r\nHit any key to return to system<key>\r\n<console>$"));
+      test_support::ContainsPattern(std::string("^\r\nPath not found in module BANDJOBS at address ") + kAddress +
+          "\r\n<file>\r\nHit any key to return to system<key>\r\n<console>$"));
 }
 
 TEST(RunEnd, FailureWithARedirectedStreamHasNoKeyPrompt) {
@@ -61,8 +60,8 @@ TEST(RunEnd, FailureWithARedirectedStreamHasNoKeyPrompt) {
           failingOperation(RunErrorCode::PathFileAccessError);
         },
         testing::ExitedWithCode(kFailureExitStatus),
-        deathMessage(std::string("^\r\nPath/File access error in module BANDJOBS at address ") +
-                     kAddress + "\r\n<file><console>$"));
+        test_support::ContainsPattern(std::string("^\r\nPath/File access error in module BANDJOBS at address ") + kAddress +
+            "\r\n<file><console>$"));
   }
 }
 
@@ -73,13 +72,13 @@ TEST(RunEnd, BreakWritesBreakRightAtTheCursorAndExits130) {
         endOnBreak();
       },
       testing::ExitedWithCode(kBreakExitStatus),
-      deathMessage("^\\*Break\\*<file>\r\nHit any key to return to system<key>\r\n<console>$"));
+      test_support::ContainsPattern("^\\*Break\\*<file>\r\nHit any key to return to system<key>\r\n<console>$"));
   EXPECT_EXIT(
       {
         recordTheEnds(kOutputRedirected);
         endOnBreak();
       },
-      testing::ExitedWithCode(kBreakExitStatus), deathMessage("^\\*Break\\*<file><console>$"));
+      testing::ExitedWithCode(kBreakExitStatus), test_support::ContainsPattern("^\\*Break\\*<file><console>$"));
 }
 
 TEST(RunEnd, AFileActionThatFailsWhileReportingStartsNoSecondReport) {
@@ -93,8 +92,8 @@ TEST(RunEnd, AFileActionThatFailsWhileReportingStartsNoSecondReport) {
         failingOperation(RunErrorCode::PathNotFound);
       },
       testing::ExitedWithCode(kFailureExitStatus),
-      deathMessage(std::string("^\r\nPath not found in module BANDJOBS at address ") + kAddress +
-                   "\r\n<file><console>$"));
+      test_support::ContainsPattern(std::string("^\r\nPath not found in module BANDJOBS at address ") + kAddress +
+          "\r\n<file><console>$"));
 }
 
 TEST(RunEnd, AConsoleActionThatFailsAfterABreakKeepsTheBreak) {
@@ -107,7 +106,7 @@ TEST(RunEnd, AConsoleActionThatFailsAfterABreakKeepsTheBreak) {
         });
         endOnBreak();
       },
-      testing::ExitedWithCode(kBreakExitStatus), deathMessage("^\\*Break\\*<file><console>$"));
+      testing::ExitedWithCode(kBreakExitStatus), test_support::ContainsPattern("^\\*Break\\*<file><console>$"));
 }
 
 // A close that fails at a normal end is the run's first failure: it is reported, not hidden
@@ -123,8 +122,8 @@ TEST(RunEnd, AFileActionThatFailsAtTheNormalEndIsReported) {
         endProgram();
       },
       testing::ExitedWithCode(kFailureExitStatus),
-      deathMessage(std::string("^<file>\r\nDisk full in module BANDJOBS at address ") + kAddress +
-                   "\r\n<console>$"));
+      test_support::ContainsPattern(std::string("^<file>\r\nDisk full in module BANDJOBS at address ") + kAddress +
+          "\r\n<console>$"));
 }
 
 TEST(RunEnd, ReportLineHasTheFixedForm) {

@@ -9,12 +9,10 @@
 #include <vector>
 
 #include "bandjobs/run_end.h"
-#include "support/death_message.h"
+#include "support/death_output.h"
 
 namespace bandjobs {
 namespace {
-
-using test_support::deathMessage;
 
 class RecordingOutput : public ConsoleOutput {
  public:
@@ -314,8 +312,7 @@ TEST_P(MoveCursorOffScreenTest, EndsTheRunWithIllegalFunctionCall) {
         console.moveCursor(c.row, c.column);
       },
       testing::ExitedWithCode(kFailureExitStatus),
-      deathMessage("^\r\nIllegal function call in module BANDJOBS at address "
-                   "[0-9A-F]{4}:[0-9A-F]{4}\r\n$"));
+      test_support::ContainsPattern("^\r\nIllegal function call in module BANDJOBS at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screen, MoveCursorOffScreenTest,

@@ -12,13 +12,13 @@
 
 #include "bandjobs/terminal.h"
 #include "bandjobs/text_output.h"
-#include "support/death_message.h"
+#include "support/death_output.h"
 #include "support/text_output_fixture.h"
 
 namespace bandjobs {
 namespace {
 
-using test_support::deathMessage;
+using test_support::ContainsPattern;
 using test_support::fileBytes;
 using test_support::putFile;
 namespace fs = std::filesystem;
@@ -87,7 +87,7 @@ TEST_P(TextOutputAside, ASignalLeavesTheOlderFileAndNothingAside) {
           writeText(std::string(700, 'n'));
           raise(signalNumber);
         },
-        testing::KilledBySignal(signalNumber), deathMessage(""))
+        testing::KilledBySignal(signalNumber), ContainsPattern(""))
         << signalNumber;
     EXPECT_EQ(fileBytes("part1.bat"), "rem the older job\r\n");
     EXPECT_EQ(otherNames({"part1.bat"}), std::vector<std::string>{});
@@ -148,7 +148,7 @@ TEST_F(TextOutputFailure, NamesAreCheckedBeforeAnyFileIsTouched) {
   unsetenv("DOS_DRIVE_X");
   for (const Case& c : cases) {
     EXPECT_EXIT((reportToStandardError(), openOutput(c.name)),
-                testing::ExitedWithCode(kFailureExitStatus), deathMessage(report(c.message)))
+                testing::ExitedWithCode(kFailureExitStatus), ContainsPattern(report(c.message)))
         << c.name;
   }
   EXPECT_TRUE(std::filesystem::is_empty(scratch_.path()));
@@ -171,7 +171,7 @@ TEST_F(TextOutputFailure, OpeningReportsWhatStandsInTheWay) {
   };
   for (const Case& c : cases) {
     EXPECT_EXIT((reportToStandardError(), openOutput(c.name)),
-                testing::ExitedWithCode(kFailureExitStatus), deathMessage(report(c.message)))
+                testing::ExitedWithCode(kFailureExitStatus), ContainsPattern(report(c.message)))
         << c.name;
   }
   EXPECT_EQ(fileBytes("target.txt"), "kept\r\n");

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "support/death_message.h"
+#include "support/death_output.h"
 #include "support/text_output_fixture.h"
 
 namespace bandjobs {
 namespace {
 
-using test_support::deathMessage;
+using test_support::ContainsPattern;
 using test_support::fileBytes;
 using test_support::putFile;
 namespace fs = std::filesystem;
@@ -108,13 +108,13 @@ TEST_F(TextOutput, DigitTemplatesTakeTheNumberAndMarkOneThatDoesNotFit) {
 TEST_F(TextOutputFailure, TheCallingOrderIsKept) {
   EXPECT_EXIT((reportToStandardError(), openOutput("a.bat"), openOutput("b.bat")),
               testing::ExitedWithCode(kFailureExitStatus),
-              deathMessage(report("File already open")));
+              ContainsPattern(report("File already open")));
   EXPECT_EXIT((reportToStandardError(), writeLine("no file")),
               testing::ExitedWithCode(kFailureExitStatus),
-              deathMessage(report("Bad file name or number")));
+              ContainsPattern(report("Bad file name or number")));
   EXPECT_EXIT((reportToStandardError(), writeTemplateText(" part#.tga", 1)),
               testing::ExitedWithCode(kFailureExitStatus),
-              deathMessage(report("Bad file name or number")));
+              ContainsPattern(report("Bad file name or number")));
 }
 
 }  // namespace
