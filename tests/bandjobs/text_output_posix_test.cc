@@ -1,6 +1,7 @@
 // The text files on POSIX file systems: permission bits, hard links, FIFOs and symbolic links,
 // drives mapped by DOS_DRIVE_X, and signals.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -92,6 +93,51 @@ TEST_P(TextOutputAside, ASignalLeavesTheOlderFileAndNothingAside) {
     EXPECT_EQ(fileBytes("part1.bat"), "rem the older job\r\n");
     EXPECT_EQ(otherNames({"part1.bat"}), std::vector<std::string>{});
   }
+}
+
+// In the child of a death test: the report goes to standard error.
+void reportToStandardError() {
+  setReportChannel({.writeStandardOutput = [](std::string_view bytes) { std::cerr << bytes; },
+                    .waitForKeyPress = nullptr});
+}
+
+void writeUnderAFileSizeLimit() {
+  reportToStandardError();
+  terminal::startTerminal({}, "");  // SIGXFSZ ignored: the limit is the write's error
+  // One buffer's worth fits (and so does the report, which the death test keeps in a file).
+  const rlimit oneBuffer{.rlim_cur = 512, .rlim_max = RLIM_INFINITY};
+  setrlimit(RLIMIT_FSIZE, &oneBuffer);
+  openOutput("part1.bat");
+  writeText(std::string(1100, 'n'));
+}
+
+void closeAfterALinkWasPlanted() {
+  reportToStandardError();
+  openOutput("part1.bat");
+  writeLine("rem part1.bat");
+  fs::rename("part1.bat", "moved.bat");
+  fs::create_symlink("moved.bat", "part1.bat");
+  closeOutput();
+}
+
+std::string failureReport(const char* message) {
+  return std::string("^\r\n") + message +
+         " in module BANDJOBS at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$";
+}
+
+// A failed run gives up the file aside, whatever made it fail: a full disk (here a file-size
+// limit) while it is written, or a link planted under the name before the file takes it.
+TEST_P(TextOutputAside, AFailureLeavesTheOlderFileAndNothingAside) {
+  putFile("part1.bat", "rem the older job\r\n");
+  EXPECT_EXIT(writeUnderAFileSizeLimit(), testing::ExitedWithCode(kFailureExitStatus),
+              failureReport("Disk full"));
+  EXPECT_EQ(fileBytes("part1.bat"), "rem the older job\r\n");
+  EXPECT_EQ(otherNames({"part1.bat"}), std::vector<std::string>{});
+  EXPECT_EXIT(closeAfterALinkWasPlanted(), testing::ExitedWithCode(kFailureExitStatus),
+              failureReport("Path/File access error"));
+  EXPECT_TRUE(fs::is_symlink("part1.bat"));
+  EXPECT_EQ(fileBytes("moved.bat"), "rem the older job\r\n");
+  EXPECT_EQ(otherNames({"part1.bat", "moved.bat"}), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWays, TextOutputAside,
