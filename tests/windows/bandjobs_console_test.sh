@@ -70,7 +70,7 @@ start_run() {  # session, directory, redirections...
   local session=$1 dir=$2
   shift 2
   mkdir -p "$dir"
-  tmux_ new-session -d -s "$session" -x 80 -y 25 -c "$dir" \
+  tmux_ new-session -d -s "$session" -x "${columns:-80}" -y "${rows:-25}" -c "$dir" \
     "${environment:-} '$WINE_RUN' '$CONSOLE_AROUND' report.txt '$(windows_path "$BANDJOBS")' chess $*; exec sleep 600"
 }
 
@@ -186,6 +186,19 @@ kill "$writer" 2>/dev/null || true
 [ "$(run_status "$work/redirected-input")" = 3221225786 ] ||
   fail "redirected input: exit status $(run_status "$work/redirected-input"), not STATUS_CONTROL_C_EXIT"
 expect_console_restored redirected-input "$work/redirected-input"
+
+# A console smaller than the screen shows one line that says so, wrapped to the window's width,
+# in place of the screen; the dialog goes on unseen.
+columns=60 rows=20 start_run too-small "$work/too-small"
+wait_for_row too-small 1 "bandjobs needs a terminal of at least 80 x 24 characters; th"
+expect_row too-small 2 "is one is 60 x 20."
+expect_row too-small 3 ""
+tmux_ send-keys -t too-small 6 4 0 Enter 4 8 0 Enter 3 Enter
+wait_for_end "$work/too-small"
+[ "$(run_status "$work/too-small")" = 0 ] || fail "too small: exit status $(run_status "$work/too-small")"
+expect_job "$work/too-small" 640 480 3
+expect_row too-small 1 "bandjobs needs a terminal of at least 80 x 24 characters; th"
+expect_console_restored too-small "$work/too-small"
 
 [ "$failures" -eq 0 ] && echo "all passed"
 exit "$failures"
