@@ -55,6 +55,16 @@ wait_for_end() {  # directory
 
 run_status() { sed -n 's/^status //p' "$1/report.txt"; }
 
+# The console's state while the run goes on, as console_around sees it.
+console_now() {  # directory
+  touch "$1/report.txt.now"
+  for _ in $(seq 50); do
+    [ -e "$1/report.txt.now" ] || break
+    sleep 0.1
+  done
+  sed -n 's/^during: .*cursor size \([0-9]*\), visible \([01]\)$/size \1 visible \2/p' "$1/report.txt" | tail -1
+}
+
 # The console as the run found it: modes and cursor, and the terminal's cursor shown.
 expect_console_restored() {  # session, directory
   local before after
@@ -92,7 +102,14 @@ tmux_ send-keys -t answers 4 0
 wait_for_row answers 9 "? 40"
 tmux_ send-keys -t answers -l $'\e[H'
 wait_for_cursor answers 9 3
-tmux_ send-keys -t answers IC 6 Enter
+# The entry's cursor is the small underline one, the lower-half block in insert mode.
+[ "$(console_now "$work/answers")" = "size 25 visible 1" ] ||
+  fail "answers: overwrite cursor $(console_now "$work/answers")"
+tmux_ send-keys -t answers IC
+for _ in $(seq 20); do [ "$(console_now "$work/answers")" = "size 50 visible 1" ] && break; done
+[ "$(console_now "$work/answers")" = "size 50 visible 1" ] ||
+  fail "answers: insert cursor $(console_now "$work/answers")"
+tmux_ send-keys -t answers 6 Enter
 wait_for_row answers 7 "Number of rows [480] ?"
 expect_row answers 9 "? 640"
 wait_for_cursor answers 7 24
