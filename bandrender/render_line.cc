@@ -105,6 +105,7 @@ std::optional<LineRefusal> readOwnSwitch(char letter, const std::string& argumen
       return std::nullopt;
     }
     case 'o': {
+      if (value.empty()) return LineRefusal{LineFault::noOutput, argument};
       const std::optional<std::string> band = hostNameOf(value);
       if (!band) return LineRefusal{LineFault::noDriveForBand, argument};
       reading.line.bandName = value;

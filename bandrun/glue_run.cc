@@ -1,5 +1,7 @@
 #include "bandrun/glue_run.h"
 
+#include <algorithm>
+
 #include "bandrun/batch_files.h"
 #include "bandrun/flag_wait.h"
 #include "bandrun/messages.h"
@@ -25,10 +27,15 @@ Outcome runHook(Machine& machine, const std::vector<std::string>& hookArguments)
   return Failure{statusOf(end), messages::hookFailed(*hook, endText(end))};
 }
 
-// "del tga?done.flg" as DOS does it: every entry here that the pattern matches, case ignored.
-Outcome removeFlags(Machine& machine, const std::vector<std::string>& patterns) {
+// "del tga?done.flg": the entries here that the pattern matches, case ignored, as DOS does it;
+// but only the flag files, so that an edited pattern ("*.*") never takes the picture along.
+Outcome removeFlags(Machine& machine, const GlueSteps& steps) {
   for (const std::string& entry : machine.host.directoryEntries(".")) {
-    for (const std::string& pattern : patterns) {
+    const bool isFlag =
+        std::any_of(steps.flagNames.begin(), steps.flagNames.end(),
+                    [&entry](const std::string& flag) { return sameDosName(entry, flag); });
+    if (!isFlag) continue;
+    for (const std::string& pattern : steps.removePatterns) {
       if (!matchesDosPattern(pattern, entry)) continue;
       if (const auto reason = machine.host.removeFile(entry)) {
         return Failure{kExitFailed, messages::flagNotRemoved(entry, *reason)};
@@ -64,7 +71,7 @@ Outcome runGlue(Machine& machine, const std::string& glueFile, std::optional<int
 
   Outcome hook;
   if (steps.hookArguments) hook = runHook(machine, *steps.hookArguments);
-  if (Outcome removed = removeFlags(machine, steps.removePatterns)) return removed;
+  if (Outcome removed = removeFlags(machine, steps)) return removed;
   return hook;
 }
 
