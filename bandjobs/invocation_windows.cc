@@ -7,7 +7,7 @@
 // but not yet turned into the ANSI code page.
 extern "C" {
 struct _startupinfo {
-  int newmode;
+  int newmode;  // cppcheck-suppress unusedStructMember ; read by the C runtime
 };
 int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** environment, int expandWildcards,
                    _startupinfo* startupInfo);
@@ -19,16 +19,16 @@ using bandfarm::dosText;
 using bandfarm::wideText;
 
 ProgramArguments::ProgramArguments(int argc, char** argv) {
-  int count = 0;
+  int wideCount = 0;
   wchar_t** wide = nullptr;
   wchar_t** environment = nullptr;
   _startupinfo startupInfo{0};
-  if (__wgetmainargs(&count, &wide, &environment, 0, &startupInfo) != 0 || wide == nullptr) {
+  if (__wgetmainargs(&wideCount, &wide, &environment, 0, &startupInfo) != 0 || wide == nullptr) {
     keep(std::vector<std::string>(argv, argv + argc));
     return;
   }
   std::vector<std::string> texts;
-  for (int i = 0; i < count; ++i) texts.push_back(dosText(wide[i]));
+  for (int i = 0; i < wideCount; ++i) texts.push_back(dosText(wide[i]));
   keep(std::move(texts));
 }
 

@@ -3,7 +3,7 @@
 // The display's bytes (terminal_display.cc) are read back into console calls, because a console
 // that is not a VT terminal (older Windows, Wine's console in a terminal) draws only through
 // calls:
-//   glyphs            WriteConsoleOutputCharacterW at the cell (never wraps or scrolls)
+//   glyphs            WriteConsoleOutputCharacterW from the cell on (never scrolls)
 //   ESC [ row ; col H the cell where the next glyphs go; SetConsoleCursorPosition at the end
 //   ESC [ 2 J         FillConsoleOutputCharacterW / -Attribute over the window
 //   ESC [ ? 25 h / l  SetConsoleCursorInfo, visible or not

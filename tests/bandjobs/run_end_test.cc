@@ -131,7 +131,8 @@ TEST(RunEnd, ReportLineHasTheFixedForm) {
             "Path not found in module BANDJOBS at address 2C5A:4E17");
   EXPECT_EQ(failureReportLine(RunError{RunErrorCode::IllegalFunctionCall}, 0xAB),
             "Illegal function call in module BANDJOBS at address 0000:00AB");
-  EXPECT_EQ(failureReportLine(RunError{RunErrorCode::DiskFull}, 0x1000FFFF0ul),
+  EXPECT_EQ(failureReportLine(RunError{RunErrorCode::DiskFull},
+                              static_cast<unsigned long>(0x1000FFFF0ull)),
             "Disk full in module BANDJOBS at address 000F:FFF0");
 }
 

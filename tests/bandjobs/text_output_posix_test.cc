@@ -1,5 +1,5 @@
-#include "bandjobs/text_output.h"
-
+// The text files on POSIX file systems: permission bits, hard links, FIFOs and symbolic links,
+// drives mapped by DOS_DRIVE_X, and signals.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -8,88 +8,22 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <vector>
 
-#include "bandjobs/run_end.h"
 #include "bandjobs/terminal.h"
-#include "support/scratch_directory.h"
+#include "bandjobs/text_output.h"
+#include "support/death_output.h"
+#include "support/text_output_fixture.h"
 
 namespace bandjobs {
 namespace {
 
+using test_support::ContainsPattern;
 using test_support::fileBytes;
 using test_support::putFile;
 namespace fs = std::filesystem;
 
-class TextOutput : public testing::Test {
- protected:
-  void TearDown() override { closeOutput(); }
-  test_support::ScratchDirectory scratch_;
-};
-
-// Text of `size` bytes in lines of varying length, each ending in CR LF where it fits.
-std::string sampleText(std::size_t size) {
-  std::string text;
-  for (std::size_t line = 1; text.size() < size; ++line) {
-    text += std::string(line * 7 % 90, static_cast<char>('a' + line % 26)) + "\r\n";
-  }
-  text.resize(size);
-  return text;
-}
-
-TEST_F(TextOutput, FileHoldsExactlyTheBytesWrittenWhateverTheirCountAgainstTheBuffer) {
-  for (const std::size_t size : {0, 1, 511, 512, 513, 1024, 1025, 1700}) {
-    SCOPED_TRACE(size);
-    const std::string text = sampleText(size);
-    // Written in pieces of 37 bytes, and at once: the two files are the same.
-    openOutput("pieces.txt");
-    for (std::size_t start = 0; start < text.size(); start += 37) writeText(text.substr(start, 37));
-    closeOutput();
-    openOutput("whole.txt");
-    writeText(text);
-    closeOutput();
-    EXPECT_EQ(fileBytes("pieces.txt"), text);
-    EXPECT_EQ(fileBytes("whole.txt"), text);
-  }
-}
-
-TEST_F(TextOutput, LinesEndInCarriageReturnLineFeedAndKeepEveryCharacter) {
-  openOutput("lines.bat");
-  writeLine("del tga?done.flg");
-  writeText("keeps # and\ttabs ");
-  writeText("on one line");
-  writeLine("");
-  writeLine("");
-  writeLine(std::string(700, 'x'));
-  closeOutput();
-  EXPECT_EQ(fileBytes("lines.bat"), "del tga?done.flg\r\nkeeps # and\ttabs on one line\r\n\r\n" +
-                                        std::string(700, 'x') + "\r\n");
-}
-
-TEST_F(TextOutput, AnOlderLongerFileIsReplacedByExactlyTheNewText) {
-  for (const std::size_t oldSize : {100, 2000}) {
-    putFile("part1.bat", std::string(oldSize, 'o'));
-    openOutput("part1.bat");
-    writeLine("rem part1.bat");
-    closeOutput();
-    EXPECT_EQ(fileBytes("part1.bat"), "rem part1.bat\r\n");
-  }
-}
-
-TEST_F(TextOutput, OpenThenCloseLeavesAnEmptyFile) {
-  openOutput("new.bat");
-  closeOutput();
-  putFile("old.bat", "an older and longer text\r\n");
-  openOutput("old.bat");
-  closeOutput();
-  EXPECT_EQ(fs::file_size("new.bat"), 0u);
-  EXPECT_EQ(fs::file_size("old.bat"), 0u);
-}
-
-// Both ways of building aside: unnamed where the file system can, under a hidden name where it
-// cannot (NFS, SMB).
 class TextOutputAside : public TextOutput,
                         public testing::WithParamInterface<bandfarm::AsideMode> {
  protected:
@@ -154,7 +88,7 @@ TEST_P(TextOutputAside, ASignalLeavesTheOlderFileAndNothingAside) {
           writeText(std::string(700, 'n'));
           raise(signalNumber);
         },
-        testing::KilledBySignal(signalNumber), "")
+        testing::KilledBySignal(signalNumber), ContainsPattern(""))
         << signalNumber;
     EXPECT_EQ(fileBytes("part1.bat"), "rem the older job\r\n");
     EXPECT_EQ(otherNames({"part1.bat"}), std::vector<std::string>{});
@@ -215,45 +149,6 @@ INSTANTIATE_TEST_SUITE_P(BothWays, TextOutputAside,
                                       : std::string("Unnamed");
                          });
 
-TEST_F(TextOutput, CloseWithoutAnOpenFileDoesNothing) {
-  closeOutput();
-  closeOutput();
-  openOutput("after.bat");
-  writeLine("ok");
-  closeOutput();
-  closeOutput();
-  EXPECT_EQ(fileBytes("after.bat"), "ok\r\n");
-}
-
-TEST_F(TextOutput, DigitTemplatesTakeTheNumberAndMarkOneThatDoesNotFit) {
-  struct Case {
-    const char* digitTemplate;
-    int16_t number;
-    const char* expanded;
-  } const cases[] = {
-      {"echo Done. > TGA#DONE.FLG", 1, "echo Done. > TGA1DONE.FLG"},
-      {"echo Done. > TGA#DONE.FLG", 9, "echo Done. > TGA9DONE.FLG"},
-      {"if not exist tga#done.flg goto WAIT", 4, "if not exist tga4done.flg goto WAIT"},
-      {" part#.tga", 7, " part7.tga"},
-      {" part#.tga", 0, " part0.tga"},
-      {" part#.tga", 10, " part%10.tga"},
-      {" part#.tga", 123, " part%123.tga"},
-      {" part#.tga", -1, " part%-1.tga"},
-      {"#", 5, "5"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(expandDigitTemplate(c.digitTemplate, c.number), c.expanded) << c.digitTemplate;
-  }
-  openOutput("template.txt");
-  writeTemplateText("bandcat chess part#.tga", 1);
-  writeTemplateText(" part#.tga", 10);
-  writeTemplateLine("", 0);
-  writeTemplateLine("echo Done. > TGA#DONE.FLG", 3);
-  closeOutput();
-  EXPECT_EQ(fileBytes("template.txt"),
-            "bandcat chess part1.tga part%10.tga\r\necho Done. > TGA3DONE.FLG\r\n");
-}
-
 TEST_F(TextOutput, NamesTakeBothSeparatorsAndDosDrivesMappedToHostDirectories) {
   fs::create_directories("drive/glue");
   fs::create_directories("sub");
@@ -269,25 +164,6 @@ TEST_F(TextOutput, NamesTakeBothSeparatorsAndDosDrivesMappedToHostDirectories) {
   EXPECT_EQ(fileBytes("drive/c.bat"), "q:c.bat\r\n");
   EXPECT_EQ(fileBytes("sub/d.bat"), "sub\\d.bat\r\n");
 }
-
-}  // namespace
-}  // namespace bandjobs
-
-namespace bandjobs {
-namespace {
-
-// Failures end the run: each case runs in a child process whose failure report goes to
-// standard error, where the death test reads it.
-class TextOutputFailure : public TextOutput {
- protected:
-  static void reportToStandardError() {
-    setReportChannel({.writeStandardOutput = [](std::string_view bytes) { std::cerr << bytes; },
-                      .waitForKeyPress = nullptr});
-  }
-  static std::string report(const std::string& message) {
-    return "^\r\n" + message + " in module BANDJOBS at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$";
-  }
-};
 
 TEST_F(TextOutputFailure, NamesAreCheckedBeforeAnyFileIsTouched) {
   struct Case {
@@ -318,7 +194,7 @@ TEST_F(TextOutputFailure, NamesAreCheckedBeforeAnyFileIsTouched) {
   unsetenv("DOS_DRIVE_X");
   for (const Case& c : cases) {
     EXPECT_EXIT((reportToStandardError(), openOutput(c.name)),
-                testing::ExitedWithCode(kFailureExitStatus), report(c.message))
+                testing::ExitedWithCode(kFailureExitStatus), ContainsPattern(report(c.message)))
         << c.name;
   }
   EXPECT_TRUE(std::filesystem::is_empty(scratch_.path()));
@@ -341,21 +217,12 @@ TEST_F(TextOutputFailure, OpeningReportsWhatStandsInTheWay) {
   };
   for (const Case& c : cases) {
     EXPECT_EXIT((reportToStandardError(), openOutput(c.name)),
-                testing::ExitedWithCode(kFailureExitStatus), report(c.message))
+                testing::ExitedWithCode(kFailureExitStatus), ContainsPattern(report(c.message)))
         << c.name;
   }
   EXPECT_EQ(fileBytes("target.txt"), "kept\r\n");
   EXPECT_FALSE(std::filesystem::exists("nowhere.txt"));
   EXPECT_TRUE(std::filesystem::is_fifo("fifo.bat"));
-}
-
-TEST_F(TextOutputFailure, TheCallingOrderIsKept) {
-  EXPECT_EXIT((reportToStandardError(), openOutput("a.bat"), openOutput("b.bat")),
-              testing::ExitedWithCode(kFailureExitStatus), report("File already open"));
-  EXPECT_EXIT((reportToStandardError(), writeLine("no file")),
-              testing::ExitedWithCode(kFailureExitStatus), report("Bad file name or number"));
-  EXPECT_EXIT((reportToStandardError(), writeTemplateText(" part#.tga", 1)),
-              testing::ExitedWithCode(kFailureExitStatus), report("Bad file name or number"));
 }
 
 }  // namespace

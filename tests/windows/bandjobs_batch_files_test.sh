@@ -189,6 +189,7 @@ grep -q $'^Writing gl\x81e\\\\glue.bat\r$' "$scratch/code-page-glue/windows/scre
   fail "code page 437 GLUE: $(tail -2 "$scratch/code-page-glue/windows/screen.txt" | cat -A)"
 grep -q $'^CD gl\x81e$' <(tr -d '\r' <"$scratch/code-page-glue/windows/run/part1.bat") ||
   fail "code page 437 GLUE: part1.bat $(cat -A "$scratch/code-page-glue/windows/run/part1.bat")"
+[ -f "$scratch/code-page-glue/windows/run/glüe/glue.bat" ] || fail "code page 437 GLUE: glue.bat not in glüe"
 
 # The report's address is the offset from the image base: image base plus offset is a line of
 # bandjobs's sources for addr2line.
