@@ -15,7 +15,10 @@ constexpr char kHostSeparator = '\\';
 std::optional<std::string> dosDriveRoot(char driveLetter) {
   const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(driveLetter)));
   if (letter < 'A' || letter > 'Z') return std::nullopt;
-  if ((::GetLogicalDrives() & (DWORD{1} << (letter - 'A'))) == 0) return std::nullopt;
+  // Asked of the drive's root itself: Wine's GetLogicalDrives misses a drive mapped after its
+  // wineserver started, as a share mapped during a job would be.
+  const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', L'\0'};
+  if (::GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) return std::nullopt;
   return std::string{letter, kDriveMark};
 }
 

@@ -100,6 +100,22 @@ expect norows 2 "bandrender: no start row (-s)" -- povray -w40 -h30 -ichess.pov 
 expect nothing-at-all 2 "bandrender: no renderer named" --
 grep -q -x -F -- "$usage" nothing-at-all.err || fail "nothing at all: no usage line"
 
+# Started without its standard streams: no file it opens takes their place, so the band image
+# is the band alone, and a failure still fails.
+status=0
+"$BANDRENDER" povray -w40 -h30 -ichess.pov -oclosed.tga -s0 -e15 <&- >&- 2>&- || status=$?
+[ "$status" -eq 0 ] || fail "closed streams: status $status"
+cmp -s <(tail -c +19 closed.tga) <(tail -c +19 full.tga | head -c $((40 * 3 * 15))) &&
+  [ "$(stat -c %s closed.tga)" -eq $((18 + 40 * 3 * 15)) ] || fail "closed streams: not the band"
+older closed.tga
+status=0
+"$BANDRENDER" povray -w40 -h30 -ibroken.pov -oclosed.tga -s0 -e15 <&- >&- 2>&- || status=$?
+[ "$status" -eq 1 ] || fail "closed streams, parse error: status $status"
+gone "closed streams, parse error" closed.tga
+status=0
+"$BANDRENDER" --version >&- 2>/dev/null || status=$?
+[ "$status" -eq 1 ] || fail "--version without standard output: status $status"
+
 # --help and --version: standard output, status 0, no file written where it runs.
 mkdir quiet
 for alone in --help --version; do

@@ -11,9 +11,9 @@ namespace {
 
 // A letter that names no drive here (Wine maps C: and Z:; Windows rarely has Q:).
 char unusedDriveLetter() {
-  const DWORD drives = ::GetLogicalDrives();
   for (char letter = 'Q'; letter <= 'Y'; ++letter) {
-    if ((drives & (DWORD{1} << (letter - 'A'))) == 0) return letter;
+    const char root[] = {letter, ':', '\\', '\0'};
+    if (::GetDriveTypeA(root) == DRIVE_NO_ROOT_DIR) return letter;
   }
   return '\0';
 }
