@@ -81,7 +81,7 @@ start_run() {  # session, directory, redirections...
   shift 2
   mkdir -p "$dir"
   tmux_ new-session -d -s "$session" -x "${columns:-80}" -y "${rows:-25}" -c "$dir" \
-    "${environment:-} '$WINE_RUN' '$CONSOLE_AROUND' report.txt '$(windows_path "$BANDJOBS")' chess $*; exec sleep 600"
+    "${environment:-} '$WINE_RUN' '$CONSOLE_AROUND' report.txt '$(windows_path "$BANDJOBS")' ${scene:-chess} $*; exec sleep 600"
 }
 
 expect_job() {  # directory, width, height, parts
@@ -203,6 +203,21 @@ kill "$writer" 2>/dev/null || true
 [ "$(run_status "$work/redirected-input")" = 3221225786 ] ||
   fail "redirected input: exit status $(run_status "$work/redirected-input"), not STATUS_CONTROL_C_EXIT"
 expect_console_restored redirected-input "$work/redirected-input"
+
+# Every cell is drawn as its code page 437 glyph: a scene name beyond ASCII, typed in UTF-16,
+# and an escape sequence in GLUE that must not drive the console.
+LC_ALL=C.UTF-8 scene='café' environment="GLUE=$'\\e[2J'" start_run glyphs "$work/glyphs"
+wait_for_row glyphs 6 "Number of cols [320] ?"
+expect_row glyphs 1 "BANDJOBS: Create batchfiles for running café.POV"
+expect_row glyphs 3 "Glue Directory = ←[2J\\"
+tmux_ send-keys -t glyphs Escape
+sleep 0.2
+tmux_ send-keys -t glyphs C-c
+wait_for_row glyphs 7 "Hit any key to return to system"
+sleep 0.5
+tmux_ send-keys -t glyphs x
+wait_for_end "$work/glyphs"
+expect_console_restored glyphs "$work/glyphs"
 
 # A console smaller than the screen shows one line that says so, wrapped to the window's width,
 # in place of the screen; the dialog goes on unseen.
