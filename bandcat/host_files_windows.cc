@@ -174,10 +174,10 @@ class HostFileSystem : public FileSystem {
 };
 
 // Ctrl-C, Ctrl-Break, the console closing, a log-off or shut-down: the unfinished picture goes,
-// then the default handler ends the process.
-BOOL WINAPI removeUnfinishedPicture(DWORD) {
+// then the process ends as an uncaught Ctrl-C ends it (Wine's default handler gives 0 instead).
+BOOL WINAPI removeUnfinishedPictureAndEnd(DWORD) {
   bandfarm::removeUnfinishedFiles();
-  return FALSE;
+  ::ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 }  // namespace
@@ -193,6 +193,6 @@ FileSystem& hostFileSystem(bandfarm::AsideMode mode) {
 void reserveClosedStandardStreams() {}
 
 // Writes to a closed pipe or a full disk already fail as calls on Windows.
-void handleSignals() { ::SetConsoleCtrlHandler(removeUnfinishedPicture, TRUE); }
+void handleSignals() { ::SetConsoleCtrlHandler(removeUnfinishedPictureAndEnd, TRUE); }
 
 }  // namespace bandcat

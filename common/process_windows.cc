@@ -3,8 +3,10 @@
 // program however it ends, and the console control handler for Ctrl-C, Ctrl-Break and the
 // console closing.
 //
-// A child shares the console, so a Ctrl-C typed there reaches it as well as this program; the
-// handler gives the children the grace time to end on their own, then forces them.
+// A child shares the console but is in a process group of its own, so a Ctrl-C typed there
+// reaches this program alone, whose handler asks every child to end (Ctrl-Break to its group),
+// gives it the grace time, then forces it: the children are stopped by the program, never in a
+// race with it.
 #include <windows.h>
 
 #include <algorithm>
@@ -20,7 +22,7 @@ namespace {
 
 // A child that has not ended this long after it was asked to is forced.
 constexpr DWORD kGraceMilliseconds = 5000;
-// The exit status of a child that was forced to end (as by an unhandled Ctrl-C).
+// The exit status of a program ended by a console event, and of a child that was forced.
 constexpr UINT kForcedExitStatus = STATUS_CONTROL_C_EXIT;
 
 // The running children, for the control handler, which runs on a thread of its own.
@@ -30,6 +32,12 @@ std::vector<HANDLE>& runningChildren() {
   return children;
 }
 StopCleanup stopCleanup = nullptr;
+bool handlerInstalled = false;
+// Set by the control handler as it starts: this program is ending by a console event.
+HANDLE stopping() {
+  static const HANDLE event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  return event;
+}
 
 void remember(HANDLE child) {
   const std::lock_guard<std::mutex> hold(childrenLock);
@@ -121,13 +129,17 @@ ProcessEnd endOf(HANDLE child) {
 
 HANDLE handleOf(ProcessId id) { return reinterpret_cast<HANDLE>(id); }
 
-// Ctrl-C, Ctrl-Break, the console closing, a log-off or shut-down. The children got the same
-// event from the console; those still running after the grace time are forced. Then the
-// default handler ends this program as if nothing had caught the event.
+// Ctrl-C, Ctrl-Break, the console closing, a log-off or shut-down. Each child is asked to end,
+// and those still running after the grace time are forced. Then this program ends as an
+// uncaught Ctrl-C ends a program (Wine's default handler gives 0 instead).
 BOOL WINAPI stopChildrenAndEnd(DWORD) {
+  ::SetEvent(stopping());
   {
     const std::lock_guard<std::mutex> hold(childrenLock);
     std::vector<HANDLE>& children = runningChildren();
+    for (const HANDLE child : children) {
+      ::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, ::GetProcessId(child));
+    }
     const DWORD deadline = ::GetTickCount() + kGraceMilliseconds;
     for (const HANDLE child : children) {
       const DWORD now = ::GetTickCount();
@@ -139,7 +151,26 @@ BOOL WINAPI stopChildrenAndEnd(DWORD) {
     }
   }
   if (stopCleanup != nullptr) stopCleanup();
-  return FALSE;
+  ::ExitProcess(kForcedExitStatus);
+}
+
+// A child ends before this program's handler has run only when the console sent the event to
+// every program, as it does Ctrl-Break and the console closing: the same event is then on its
+// way here, to a handler on a thread of its own, and the run must end by it, not take the
+// child's end for a failure. Once the handler runs, this thread waits for its end.
+// The end of a child that has ended; its handle is closed and forgotten.
+ProcessEnd reaped(HANDLE child) {
+  const ProcessEnd end = endOf(child);
+  forget(child);
+  ::CloseHandle(child);
+  return end;
+}
+
+void awaitOwnStop(const ProcessEnd& end) {
+  const bool endedByEvent =
+      handlerInstalled && end.value == static_cast<int>(kForcedExitStatus);
+  const DWORD wait = endedByEvent ? kGraceMilliseconds : 0;
+  if (::WaitForSingleObject(stopping(), wait) == WAIT_OBJECT_0) ::Sleep(INFINITE);
 }
 
 }  // namespace
@@ -151,8 +182,9 @@ ProcessStart startProcess(std::span<const std::string> arguments) {
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
   // Suspended until it is in the job, so that not even its first instruction runs outside.
-  if (::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
-                       nullptr, nullptr, &startup, &started) == 0) {
+  if (::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+                       CREATE_SUSPENDED | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup,
+                       &started) == 0) {
     return {0, startFaultOf(::GetLastError())};
   }
   if (const HANDLE job = childrenJob(); job != nullptr) {
@@ -167,10 +199,8 @@ ProcessStart startProcess(std::span<const std::string> arguments) {
 ProcessEnd waitForProcess(ProcessId id) {
   const HANDLE child = handleOf(id);
   ::WaitForSingleObject(child, INFINITE);
-  forget(child);
-  const ProcessEnd end = endOf(child);
-  ::CloseHandle(child);
-  return end;
+  awaitOwnStop(endOf(child));
+  return reaped(child);
 }
 
 EndedProcess waitForAnyProcess(std::span<const ProcessId> running) {
@@ -184,15 +214,19 @@ EndedProcess waitForAnyProcess(std::span<const ProcessId> running) {
   return {running[first], waitForProcess(running[first])};
 }
 
-// A program on Windows cannot be asked to end as a signal asks, unless it shares a console
-// that receives Ctrl-C: the child is forced at once.
+// Outside a console event the child is forced at once: a windowed renderer (POV-Ray for
+// Windows) has no console to be asked through.
 ProcessEnd stopProcess(ProcessId id) {
-  ::TerminateProcess(handleOf(id), kForcedExitStatus);
-  return waitForProcess(id);
+  const HANDLE child = handleOf(id);
+  ::TerminateProcess(child, kForcedExitStatus);
+  ::WaitForSingleObject(child, INFINITE);
+  return reaped(child);
 }
 
 void stopChildrenOnStopRequests(StopCleanup cleanUp) {
   stopCleanup = cleanUp;
+  stopping();  // made now, not first in the handler
+  handlerInstalled = true;
   ::SetConsoleCtrlHandler(stopChildrenAndEnd, TRUE);
 }
 
