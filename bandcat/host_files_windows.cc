@@ -49,9 +49,10 @@ class HostBandImage : public BandImage {
       const std::size_t wanted = into.size() - done;
       const bool direct = wanted >= kDirectReadSize;
       std::size_t count = 0;
-      const bool read = direct ? readFully(file_, into.data() + done, wanted, count)
-                               : readFully(file_, buffer_.data(), buffer_.size(), count);
-      if (!read) return {done, true};
+      const bool readWithoutError =
+          direct ? readFully(file_, into.data() + done, wanted, count)
+                 : readFully(file_, buffer_.data(), buffer_.size(), count);
+      if (!readWithoutError) return {done, true};
       if (count < (direct ? wanted : buffer_.size())) atEnd_ = true;
       if (direct) {
         done += count;

@@ -24,9 +24,9 @@ ProgramArguments::ProgramArguments(int argc, char** argv) {
     keep(std::vector<std::string>(argv, argv + argc));
     return;
   }
-  std::vector<std::string> texts;
-  for (int i = 0; i < wideCount; ++i) texts.push_back(dosText(wide[i]));
-  keep(std::move(texts));
+  std::vector<std::string> dosTexts;
+  for (int i = 0; i < wideCount; ++i) dosTexts.push_back(dosText(wide[i]));
+  keep(std::move(dosTexts));
 }
 
 char** dosArgumentVector(int argc, char** argv) {
