@@ -13,7 +13,8 @@ fail() {
 
 for program in "$BANDJOBS" "$BANDCAT" "$BANDRENDER"; do
   name=$(basename "$program")
-  imports=$(x86_64-w64-mingw32-objdump -p "$program" | awk '/DLL Name:/ { print $3 }' | sort | tr '\n' ' ')
+  imports=$(x86_64-w64-mingw32-objdump -p "$program" | awk '/DLL Name:/ { print $3 }' | sort |
+    tr '\n' ' ')
   [ "$imports" = "KERNEL32.dll msvcrt.dll " ] || fail "$name imports $imports"
   version=$("$WINE_RUN" "$program" --version 2>&1 | tr -d '\r' | head -1 || true)
   [[ "$version" == *"$BANDFARM_VERSION"* ]] || fail "$name --version says: $version"
