@@ -1,5 +1,4 @@
-// The host file system on POSIX: the picture read with pread, the band image built through the
-// whole-file replacement.
+// The host file calls on POSIX: descriptors, pread and write, errno sorted where it is set.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,98 +6,59 @@
 #include <cerrno>
 #include <csignal>
 
+#include "bandrender/host_file_calls.h"
 #include "bandrender/host_files.h"
 #include "common/file_status_posix.h"
-#include "common/replacement_file.h"
 
 namespace bandrender {
-namespace {
+namespace host {
 
+using bandfarm::FileHandle;
 using bandfarm::FileStatus;
 
-class HostPicture : public RenderedPicture {
- public:
-  HostPicture(int fd, std::int64_t size) : fd_(fd), size_(size) {}
-  ~HostPicture() override { ::close(fd_); }
-  HostPicture(const HostPicture&) = delete;
-  HostPicture& operator=(const HostPicture&) = delete;
-  HostPicture(HostPicture&&) = delete;
-  HostPicture& operator=(HostPicture&&) = delete;
-
-  std::int64_t size() const override { return size_; }
-
-  bool readAt(std::int64_t offset, std::span<std::byte> into) override {
-    std::size_t done = 0;
-    while (done < into.size()) {
-      const ssize_t got = ::pread(fd_, into.data() + done, into.size() - done,
-                                  static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return false;
-      done += static_cast<std::size_t>(got);
-    }
-    return true;
+bool openPlainFile(const std::string& path, FileHandle& file, std::int64_t& size) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return false;
   }
+  file = fd;
+  size = static_cast<std::int64_t>(status.st_size);
+  return true;
+}
 
- private:
-  int fd_;
-  std::int64_t size_;
-};
+void closeFile(FileHandle file) { ::close(static_cast<int>(file)); }
 
-class HostBand : public BandFile {
- public:
-  explicit HostBand(std::unique_ptr<bandfarm::ReplacementFile> file) : file_(std::move(file)) {}
+std::size_t readSomeAt(FileHandle file, std::int64_t offset, std::span<std::byte> into) {
+  ssize_t got = 0;
+  do {
+    got = ::pread(static_cast<int>(file), into.data(), into.size(), static_cast<off_t>(offset));
+  } while (got < 0 && errno == EINTR);
+  return got < 0 ? 0 : static_cast<std::size_t>(got);
+}
 
-  FileStatus write(std::span<const std::byte> bytes) override {
-    const int fd = static_cast<int>(file_->handle());
-    while (!bytes.empty()) {
-      const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-      if (put < 0 && errno == EINTR) continue;
-      if (put < 0) return bandfarm::sortedErrno(errno);
-      if (put == 0) return FileStatus::ShortTransfer;
-      bytes = bytes.subspan(static_cast<std::size_t>(put));
-    }
-    return FileStatus::Ok;
-  }
+FileStatus writeSome(FileHandle file, std::span<const std::byte> bytes, std::size_t& put) {
+  ssize_t written = 0;
+  do {
+    written = ::write(static_cast<int>(file), bytes.data(), bytes.size());
+  } while (written < 0 && errno == EINTR);
+  if (written < 0) return bandfarm::sortedErrno(errno);
+  put = static_cast<std::size_t>(written);
+  return FileStatus::Ok;
+}
 
-  FileStatus commit() override { return file_->commit(); }
+void removePlainFile(const std::string& path) {
+  // A planted special file of that name stays too.
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) ::unlink(path.c_str());
+}
 
- private:
-  std::unique_ptr<bandfarm::ReplacementFile> file_;
-};
-
-class PosixHostFiles : public HostFiles {
- public:
-  std::unique_ptr<RenderedPicture> openPicture(const std::string& path) override {
-    int fd = -1;
-    do {
-      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return nullptr;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-      ::close(fd);
-      return nullptr;
-    }
-    return std::make_unique<HostPicture>(fd, static_cast<std::int64_t>(status.st_size));
-  }
-
-  std::unique_ptr<BandFile> createBand(const std::string& path, FileStatus& status) override {
-    std::unique_ptr<bandfarm::ReplacementFile> file =
-        bandfarm::ReplacementFile::create(path, status);
-    if (!file) return nullptr;
-    return std::make_unique<HostBand>(std::move(file));
-  }
-
-  void removeBand(const std::string& path) override {
-    // Only a file of ours: a directory or a planted special file of that name stays.
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) ::unlink(path.c_str());
-  }
-};
-
-}  // namespace
-
-std::unique_ptr<HostFiles> hostFiles() { return std::make_unique<PosixHostFiles>(); }
+}  // namespace host
 
 void ignoreWriteSignals() {
   static_cast<void>(::signal(SIGPIPE, SIG_IGN));

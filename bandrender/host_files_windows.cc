@@ -1,18 +1,17 @@
-// The host file system on Windows: the picture read at offsets through a file handle, the band
-// image built through the whole-file replacement.
+// The host file calls on Windows: file handles, reads at offsets through OVERLAPPED, the last
+// error sorted where it is set.
 #include <windows.h>
 
 #include <algorithm>
 
+#include "bandrender/host_file_calls.h"
 #include "bandrender/host_files.h"
 #include "common/dos_text_windows.h"
 #include "common/file_status_windows.h"
-#include "common/replacement_file.h"
 
 namespace bandrender {
+namespace host {
 namespace {
-
-using bandfarm::FileStatus;
 
 // ReadFile and WriteFile move at most a DWORD's worth per call; this much is plenty.
 constexpr std::size_t kLargestTransfer = std::size_t{1} << 30;
@@ -24,104 +23,67 @@ OVERLAPPED at(std::int64_t offset) {
   return position;
 }
 
-class HostPicture : public RenderedPicture {
- public:
-  HostPicture(HANDLE file, std::int64_t size) : file_(file), size_(size) {}
-  ~HostPicture() override { ::CloseHandle(file_); }
-  HostPicture(const HostPicture&) = delete;
-  HostPicture& operator=(const HostPicture&) = delete;
-  HostPicture(HostPicture&&) = delete;
-  HostPicture& operator=(HostPicture&&) = delete;
+}  // namespace
 
-  std::int64_t size() const override { return size_; }
+using bandfarm::FileHandle;
+using bandfarm::FileStatus;
 
-  bool readAt(std::int64_t offset, std::span<std::byte> into) override {
-    std::size_t done = 0;
-    while (done < into.size()) {
-      OVERLAPPED position = at(offset + static_cast<std::int64_t>(done));
-      DWORD got = 0;
-      const auto wanted = static_cast<DWORD>(std::min(into.size() - done, kLargestTransfer));
-      if (::ReadFile(file_, into.data() + done, wanted, &got, &position) == 0 || got == 0) {
-        return false;
-      }
-      done += got;
-    }
-    return true;
-  }
-
- private:
-  HANDLE file_;
-  std::int64_t size_;
-};
-
-class HostBand : public BandFile {
- public:
-  explicit HostBand(std::unique_ptr<bandfarm::ReplacementFile> file) : file_(std::move(file)) {}
-
-  FileStatus write(std::span<const std::byte> bytes) override {
-    const auto handle = reinterpret_cast<HANDLE>(file_->handle());
-    while (!bytes.empty()) {
-      DWORD put = 0;
-      const auto wanted = static_cast<DWORD>(std::min(bytes.size(), kLargestTransfer));
-      if (::WriteFile(handle, bytes.data(), wanted, &put, nullptr) == 0) {
-        return bandfarm::sortedSystemError(::GetLastError());
-      }
-      if (put == 0) return FileStatus::ShortTransfer;
-      bytes = bytes.subspan(put);
-    }
-    return FileStatus::Ok;
-  }
-
-  FileStatus commit() override { return file_->commit(); }
-
- private:
-  std::unique_ptr<bandfarm::ReplacementFile> file_;
-};
-
-class WindowsHostFiles : public HostFiles {
- public:
-  // Only a plain file on a disk: not a reparse point, a directory, a pipe or a device.
-  std::unique_ptr<RenderedPicture> openPicture(const std::string& path) override {
-    const HANDLE file = ::CreateFileW(bandfarm::wideText(path).c_str(), GENERIC_READ,
+// Only a plain file on a disk: not a reparse point, a directory, a pipe or a device.
+bool openPlainFile(const std::string& path, FileHandle& file, std::int64_t& size) {
+  const HANDLE handle = ::CreateFileW(bandfarm::wideText(path).c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
                                       nullptr);
-    if (file == INVALID_HANDLE_VALUE) return nullptr;
-    BY_HANDLE_FILE_INFORMATION information{};
-    LARGE_INTEGER size{};
-    if (::GetFileInformationByHandle(file, &information) == 0 ||
-        bandfarm::refusalByKind(::GetFileType(file), information.dwFileAttributes) !=
-            FileStatus::Ok ||
-        ::GetFileSizeEx(file, &size) == 0) {
-      ::CloseHandle(file);
-      return nullptr;
-    }
-    return std::make_unique<HostPicture>(file, size.QuadPart);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION information{};
+  LARGE_INTEGER fileSize{};
+  if (::GetFileInformationByHandle(handle, &information) == 0 ||
+      bandfarm::refusalByKind(::GetFileType(handle), information.dwFileAttributes) !=
+          FileStatus::Ok ||
+      ::GetFileSizeEx(handle, &fileSize) == 0) {
+    ::CloseHandle(handle);
+    return false;
   }
+  file = reinterpret_cast<FileHandle>(handle);
+  size = fileSize.QuadPart;
+  return true;
+}
 
-  std::unique_ptr<BandFile> createBand(const std::string& path, FileStatus& status) override {
-    std::unique_ptr<bandfarm::ReplacementFile> file =
-        bandfarm::ReplacementFile::create(path, status);
-    if (!file) return nullptr;
-    return std::make_unique<HostBand>(std::move(file));
+void closeFile(FileHandle file) { ::CloseHandle(reinterpret_cast<HANDLE>(file)); }
+
+std::size_t readSomeAt(FileHandle file, std::int64_t offset, std::span<std::byte> into) {
+  OVERLAPPED position = at(offset);
+  DWORD got = 0;
+  const auto wanted = static_cast<DWORD>(std::min(into.size(), kLargestTransfer));
+  if (::ReadFile(reinterpret_cast<HANDLE>(file), into.data(), wanted, &got, &position) == 0) {
+    return 0;
   }
+  return got;
+}
 
-  void removeBand(const std::string& path) override {
-    // Only a file of ours: a directory, a reparse point or a device of that name stays.
-    const std::wstring name = bandfarm::wideText(path);
-    const DWORD attributes = ::GetFileAttributesW(name.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES ||
-        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
-                       FILE_ATTRIBUTE_DEVICE)) != 0) {
-      return;
-    }
-    ::DeleteFileW(name.c_str());
+FileStatus writeSome(FileHandle file, std::span<const std::byte> bytes, std::size_t& put) {
+  DWORD written = 0;
+  const auto wanted = static_cast<DWORD>(std::min(bytes.size(), kLargestTransfer));
+  if (::WriteFile(reinterpret_cast<HANDLE>(file), bytes.data(), wanted, &written, nullptr) == 0) {
+    return bandfarm::sortedSystemError(::GetLastError());
   }
-};
+  put = written;
+  return FileStatus::Ok;
+}
 
-}  // namespace
+void removePlainFile(const std::string& path) {
+  // A reparse point or a device of that name stays too.
+  const std::wstring name = bandfarm::wideText(path);
+  const DWORD attributes = ::GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
+                     FILE_ATTRIBUTE_DEVICE)) != 0) {
+    return;
+  }
+  ::DeleteFileW(name.c_str());
+}
 
-std::unique_ptr<HostFiles> hostFiles() { return std::make_unique<WindowsHostFiles>(); }
+}  // namespace host
 
 // Writes to a closed pipe or a full disk already fail as calls on Windows.
 void ignoreWriteSignals() {}

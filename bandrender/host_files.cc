@@ -1,0 +1,85 @@
+// The host file system: the picture read at offsets, the band image built through the
+// whole-file replacement; the platform's calls come from host_file_calls.h.
+#include "bandrender/host_files.h"
+
+#include "bandrender/host_file_calls.h"
+#include "common/replacement_file.h"
+
+namespace bandrender {
+namespace {
+
+using bandfarm::FileHandle;
+using bandfarm::FileStatus;
+
+class HostPicture : public RenderedPicture {
+ public:
+  HostPicture(FileHandle file, std::int64_t size) : file_(file), size_(size) {}
+  ~HostPicture() override { host::closeFile(file_); }
+  HostPicture(const HostPicture&) = delete;
+  HostPicture& operator=(const HostPicture&) = delete;
+  HostPicture(HostPicture&&) = delete;
+  HostPicture& operator=(HostPicture&&) = delete;
+
+  std::int64_t size() const override { return size_; }
+
+  bool readAt(std::int64_t offset, std::span<std::byte> into) override {
+    std::size_t done = 0;
+    while (done < into.size()) {
+      const std::size_t got =
+          host::readSomeAt(file_, offset + static_cast<std::int64_t>(done), into.subspan(done));
+      if (got == 0) return false;
+      done += got;
+    }
+    return true;
+  }
+
+ private:
+  FileHandle file_;
+  std::int64_t size_;
+};
+
+class HostBand : public BandFile {
+ public:
+  explicit HostBand(std::unique_ptr<bandfarm::ReplacementFile> file) : file_(std::move(file)) {}
+
+  FileStatus write(std::span<const std::byte> bytes) override {
+    while (!bytes.empty()) {
+      std::size_t put = 0;
+      const FileStatus status = host::writeSome(file_->handle(), bytes, put);
+      if (status != FileStatus::Ok) return status;
+      if (put == 0) return FileStatus::ShortTransfer;
+      bytes = bytes.subspan(put);
+    }
+    return FileStatus::Ok;
+  }
+
+  FileStatus commit() override { return file_->commit(); }
+
+ private:
+  std::unique_ptr<bandfarm::ReplacementFile> file_;
+};
+
+class RealHostFiles : public HostFiles {
+ public:
+  std::unique_ptr<RenderedPicture> openPicture(const std::string& path) override {
+    FileHandle file{};
+    std::int64_t size = 0;
+    if (!host::openPlainFile(path, file, size)) return nullptr;
+    return std::make_unique<HostPicture>(file, size);
+  }
+
+  std::unique_ptr<BandFile> createBand(const std::string& path, FileStatus& status) override {
+    std::unique_ptr<bandfarm::ReplacementFile> file =
+        bandfarm::ReplacementFile::create(path, status);
+    if (!file) return nullptr;
+    return std::make_unique<HostBand>(std::move(file));
+  }
+
+  void removeBand(const std::string& path) override { host::removePlainFile(path); }
+};
+
+}  // namespace
+
+std::unique_ptr<HostFiles> hostFiles() { return std::make_unique<RealHostFiles>(); }
+
+}  // namespace bandrender
