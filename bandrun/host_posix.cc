@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "bandrun/descriptor_posix.h"
 #include "bandrun/host.h"
 #include "common/dos_names.h"
 
@@ -18,29 +19,6 @@ namespace bandrun {
 namespace {
 
 std::string reasonOf(int error) { return std::strerror(error); }
-
-// Closes the descriptor when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-  ~Descriptor() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  Descriptor(Descriptor&&) = delete;
-  Descriptor& operator=(Descriptor&&) = delete;
-  int get() const { return descriptor_; }
-  // Closes now, so that a failing close is seen; the error's code, or 0.
-  int close() {
-    const int result = ::close(descriptor_);
-    descriptor_ = -1;
-    return result == 0 ? 0 : errno;
-  }
-
- private:
-  int descriptor_;
-};
 
 bool isRegular(int descriptor) {
   struct stat status {};

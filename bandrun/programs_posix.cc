@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "bandrun/descriptor_posix.h"
 #include "bandrun/programs.h"
 #include "common/process.h"
 
@@ -31,23 +32,6 @@ ProgramEnd endOf(const bandfarm::ProcessEnd& end) {
   return {end.kind == bandfarm::EndKind::exited ? EndKind::exited : EndKind::signalled, end.value,
           ""};
 }
-
-// Closes the descriptor when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-  ~Descriptor() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  Descriptor(Descriptor&&) = delete;
-  Descriptor& operator=(Descriptor&&) = delete;
-  int get() const { return descriptor_; }
-
- private:
-  int descriptor_;
-};
 
 std::string contentOf(int descriptor) {
   std::string content;
