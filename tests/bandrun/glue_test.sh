@@ -5,10 +5,8 @@
 set -euo pipefail
 : "${BANDRUN:?}" "${BANDJOBS:?}" "${BANDCAT:?}" "${SOURCE_DIR:?}"
 
-work=$(mktemp -d)
-trap 'cd /; rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "$0")/../support/test_lib.sh"
+work=$scratch
 make_band() { /usr/bin/python3 "$SOURCE_DIR/tests/bandcat/make_band.py" "$@"; }
 
 # A 3-part job of 8 x 6 with its band images, bandjobs's own batch files, no flags yet.
@@ -97,5 +95,4 @@ for arguments in "" "part" "part 0" "glue --timeout x" "local -j" "slurm --parti
   grep -q '^Usage: bandrun part N' "$work/err.txt" || fail "usage '$arguments': no usage"
 done
 
-[ "$failures" -eq 0 ] && echo "all passed"
-exit "$failures"
+finish_tests

@@ -11,10 +11,7 @@ set -euo pipefail
   exit 1
 }
 
-scratch=$(mktemp -d)
-trap 'cd /; rm -rf "$scratch"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "$0")/../support/test_lib.sh"
 
 # The renderer's own picture of the whole scene, cut to its header and rows.
 reference() {
@@ -95,5 +92,4 @@ grep -q 'part [13]: the render failed' "$root/errors.txt" && fail "failing part:
 [ "$(find "$root/job" -maxdepth 1 -iname 'tga?done.flg' | wc -l)" = 3 ] ||
   fail "failing part: not every flag written"
 
-[ "$failures" -eq 0 ] || exit 1
-echo "bandrun local: every job glued to the renderer's own picture; the failing part named"
+finish_tests "bandrun local: every job glued to the renderer's own picture; the failing part named"

@@ -12,10 +12,8 @@ set -euo pipefail
 }
 source "$SOURCE_DIR/tests/support/slurm_cluster.sh"
 
-scratch=$(mktemp -d)
-trap 'stop_slurm_cluster; cd /; rm -rf "$scratch"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "$0")/../support/test_lib.sh"
+at_exit stop_slurm_cluster
 
 start_slurm_cluster "$scratch/slurm"
 
@@ -96,5 +94,5 @@ grep -q 'part 2: the render failed' "$dir/bandrun-$parts-2.out" ||
   fail "failing part: the glue job is not cancelled"
 [ -z "$(find "$dir" -maxdepth 1 -iname 'chess.tga')" ] || fail "failing part: a picture"
 
-[ "$failures" -eq 0 ] || exit 1
-echo "bandrun slurm: the job glued to the full render with its parts at once; a failing part named"
+finish_tests \
+  "bandrun slurm: the job glued to the full render with its parts at once; a failing part named"

@@ -11,10 +11,7 @@ set -euo pipefail
   exit 1
 }
 
-scratch=$(mktemp -d)
-trap 'cd /; rm -rf "$scratch"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "$0")/../support/test_lib.sh"
 
 # The processes whose current directory is DIR: bandrun, bandrender and POV-Ray of that job.
 job_processes() {
@@ -61,5 +58,4 @@ stop TERM
 stop HUP
 stop KILL
 
-[ "$failures" -eq 0 ] || exit 1
-echo "bandrun local stopped: no render left running, no flag, no picture"
+finish_tests "bandrun local stopped: no render left running, no flag, no picture"

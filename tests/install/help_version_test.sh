@@ -4,11 +4,10 @@
 set -euo pipefail
 : "${BANDFARM_VERSION:?the project version}" "${BANDJOBS:?}" "${BANDCAT:?}"
 
-work=$(mktemp -d)
+source "$(dirname "$0")/../support/test_lib.sh"
+work=$scratch
 socket="help-$$-$RANDOM"
-trap 'tmux -L "$socket" kill-server 2>/dev/null || true; cd /; rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+at_exit 'tmux -L "$socket" kill-server 2>/dev/null'
 
 # run NAME PROGRAM ARGUMENT: in an empty directory, input from /dev/null; leaves out.txt, err.txt
 run() {
@@ -74,5 +73,4 @@ printf 'earlier text\nbandjobs %s\nstatus 0\n' "$BANDFARM_VERSION" > "$work/expe
 tmux -L "$socket" capture-pane -p | head -3 | diff -u "$work/expected-pane" - ||
   fail "bandjobs --version on a terminal"
 
-[ "$failures" -eq 0 ] && echo "all passed"
-exit "$failures"
+finish_tests

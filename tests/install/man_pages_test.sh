@@ -4,8 +4,7 @@
 set -euo pipefail
 : "${SOURCE_DIR:?the repository}" "${BANDFARM_VERSION:?the project version}"
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/../support/test_lib.sh"
 sections=(NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT "EXIT STATUS" FILES EXAMPLES
           "DIFFERENCES FROM THE DOS PROGRAMS?" "SEE ALSO")
 
@@ -32,5 +31,4 @@ for program in $programs; do
 done
 [ "$pages" -ge 2 ] || fail "only $pages pages found"
 
-[ "$failures" -eq 0 ] && echo "all $pages pages passed"
-exit "$failures"
+finish_tests "all $pages pages passed"

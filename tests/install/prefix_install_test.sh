@@ -4,14 +4,11 @@
 set -euo pipefail
 : "${BINARY_DIR:?the build directory}" "${BANDFARM_VERSION:?the project version}"
 
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/../support/test_lib.sh"
+prefix="$scratch/prefix"
 
-cmake --install "$BINARY_DIR" --prefix "$prefix" > "$prefix.log" 2>&1 ||
-  { cat "$prefix.log"; rm -f "$prefix.log"; exit 1; }
-rm -f "$prefix.log"
+cmake --install "$BINARY_DIR" --prefix "$prefix" > "$scratch/install.log" 2>&1 ||
+  { cat "$scratch/install.log"; exit 1; }
 
 programs=()
 for program in bandjobs bandcat bandrender bandrun; do
@@ -29,5 +26,4 @@ for program in "${programs[@]}"; do
     fail "$program: the installed page does not read"
 done
 
-[ "$failures" -eq 0 ] && echo "all passed"
-exit "$failures"
+finish_tests

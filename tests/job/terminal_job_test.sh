@@ -5,14 +5,12 @@
 set -euo pipefail
 
 : "${BANDJOBS:?}"
-work=$(mktemp -d)
+source "$(dirname "$0")/../support/test_lib.sh"
+work=$scratch
 socket="bandjobs-job-$$-$RANDOM"
 tmux_() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
-cleanup() { tmux_ kill-server 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
+at_exit 'tmux_ kill-server 2>/dev/null'
 printf 'set -g status off\n' >"$work/tmux.conf"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 wait_for() {  # condition command...
   for _ in $(seq 100); do "$@" && return 0; sleep 0.1; done
@@ -66,5 +64,4 @@ wait_for test -e "$work/missing.status" || fail "missing: a key did not end the 
 grep -q '^call c:\\missing\\glue.bat'$'\r''$' "$work/missing/part2.bat" ||
   fail "missing: part2.bat incomplete"
 
-[ "$failures" -eq 0 ] || exit 1
-echo "terminal job: as expected"
+finish_tests "terminal job: as expected"

@@ -8,14 +8,7 @@ set -euo pipefail
 
 : "${BANDJOBS:?}" "${BANDCAT:?}" "${BANDRENDER:?}" "${SOURCE_DIR:?}"
 here="$(cd "$(dirname "$0")" && pwd)"
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/../support/test_lib.sh"
 
 # The renderer's own picture of the whole scene with the user's switches, cut to its header and
 # rows.
@@ -123,5 +116,4 @@ grep -q '^bandrender: the renderer povray ended with status 1; no band image$' "
 [ -z "$(find "$bad" -maxdepth 1 -iname 'chess.tga' -o -maxdepth 1 -name '.*')" ] ||
   fail "parse error: a picture or a hidden file was left"
 
-[ "$failures" -eq 0 ] || exit 1
-echo "whole job: all cases glued to the renderer's own picture"
+finish_tests "whole job: all cases glued to the renderer's own picture"

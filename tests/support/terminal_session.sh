@@ -1,17 +1,15 @@
-# Runs BANDJOBS in real 80 x 25 terminals (tmux panes) for the program tests; source it.
-# Each run is a named session on a private tmux server, with its files in $work/<name>:
-# the terminal's settings before and after (stty -g), the process id, the exit status, done.
+# Runs BANDJOBS in real 80 x 25 terminals (tmux panes) for the program tests; source it (it
+# brings test_lib.sh; $work is its scratch directory). Each run is a named session on a
+# private tmux server, with its files in $work/<name>: the terminal's settings before and
+# after (stty -g), the process id, the exit status, done.
 
-work=$(mktemp -d)
+source "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
+work=$scratch
 socket="bandjobs-$$-$RANDOM"
-failures=0
 printf 'set -g status off\n' > "$work/tmux.conf"
 
 tmux_() { tmux -u -L "$socket" -f "$work/tmux.conf" "$@"; }
-cleanup_terminal_sessions() { tmux_ kill-server 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup_terminal_sessions EXIT
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+at_exit 'tmux_ kill-server 2>/dev/null'
 
 # The pane runs this, then stays quiet so that its screen can be read.
 cat > "$work/run.sh" <<'SCRIPT'
@@ -61,9 +59,4 @@ expect_terminal_restored() {  # name
   cmp -s "$work/$1/before" "$work/$1/after" || fail "$1: stty settings changed"
   [ "$(pane "$1" '#{cursor_flag}')" = 1 ] || fail "$1: cursor left hidden"
   [ "$(pane "$1" '#{wrap_flag}')" = 1 ] || fail "$1: auto-wrap left off"
-}
-
-finish_tests() {
-  [ "$failures" -eq 0 ] && echo "all passed"
-  exit "$failures"
 }

@@ -8,13 +8,7 @@
 set -euo pipefail
 
 : "${BANDCAT:?}" "${WINE_RUN:?}" "${SOURCE_DIR:?}"
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/../support/test_lib.sh"
 make_band() { /usr/bin/python3 "$SOURCE_DIR/tests/bandcat/make_band.py" "$@"; }
 progress() { local r; for ((r = $1; r <= $2; r++)); do printf '\b\b\b%3d' "$r"; done; }
 
@@ -74,5 +68,4 @@ grep -q $'^Glueing File:  b\x84nd.TGA\t' console.txt ||
   fail "umlaut: $(grep Glueing console.txt | cat -A)"
 [ -f bild.TGA ] || fail "umlaut: no bild.TGA"
 
-[ "$failures" = 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
-echo "all passed"
+finish_tests

@@ -7,20 +7,14 @@
 set -euo pipefail
 
 : "${BANDJOBS:?}" "${WINE_RUN:?}" "${LINUX_BANDJOBS:?}"
-scratch="$(mktemp -d)"
+source "$(dirname "$0")/../support/test_lib.sh"
 mounted=""
 immutable=""
 cleanup() {
   [ -z "$immutable" ] || chattr -i "$immutable" || true
   [ -z "$mounted" ] || umount "$mounted" || true
-  rm -rf "$scratch"
 }
-trap cleanup EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+at_exit cleanup
 
 unset GLUE SCENE
 # Wine's drive Z: is the root of the Unix file system; for the Linux build it is named so.
@@ -203,5 +197,4 @@ else
   [[ "$line" == */bandjobs/*.cc:[0-9]* ]] || fail "address $report: addr2line gives $line"
 fi
 
-[ "$failures" -eq 0 ] || exit 1
-echo "bandjobs.exe: the Linux build's bytes in every case"
+finish_tests "bandjobs.exe: the Linux build's bytes in every case"

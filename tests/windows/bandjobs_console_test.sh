@@ -9,12 +9,11 @@
 set -euo pipefail
 
 : "${BANDJOBS:?}" "${WINE_RUN:?}" "${CONSOLE_AROUND:?}"
-work=$(mktemp -d)
+source "$(dirname "$0")/../support/test_lib.sh"
+work=$scratch
 socket="bandjobs-console-$$"
 tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
-trap 'tmux_ kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+at_exit 'tmux_ kill-server 2>/dev/null'
 
 windows_path() { echo "Z:${1//\//\\}"; }
 
@@ -232,5 +231,4 @@ expect_job "$work/too-small" 640 480 3
 expect_row too-small 1 "bandjobs needs a terminal of at least 80 x 24 characters; th"
 expect_console_restored too-small "$work/too-small"
 
-[ "$failures" -eq 0 ] && echo "all passed"
-exit "$failures"
+finish_tests

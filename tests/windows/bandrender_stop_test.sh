@@ -7,19 +7,13 @@
 set -euo pipefail
 
 : "${BANDRENDER:?}" "${SHOW_ARGUMENTS:?}" "${WINE_RUN:?}"
-scratch="$(mktemp -d)"
+source "$(dirname "$0")/../support/test_lib.sh"
 socket="bandrender-stop-$$"
 cleanup() {
   tmux -L "$socket" kill-server 2>/dev/null || true
   rm -f "/tmp/tmux-$(id -u)/$socket"
-  rm -rf "$scratch"
 }
-trap cleanup EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+at_exit cleanup
 cd "$scratch"
 # The renderer under a name of this run's own, so that its processes are found by it alone.
 renderer="renderer-$$"
@@ -78,5 +72,4 @@ if [ -n "$left" ]; then
 fi
 wait || true
 
-[ "$failures" = 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
-echo "all passed"
+finish_tests

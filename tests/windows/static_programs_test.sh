@@ -5,11 +5,7 @@
 set -euo pipefail
 
 : "${BANDJOBS:?}" "${BANDCAT:?}" "${BANDRENDER:?}" "${WINE_RUN:?}" "${BANDFARM_VERSION:?}"
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/../support/test_lib.sh"
 
 for program in "$BANDJOBS" "$BANDCAT" "$BANDRENDER"; do
   name=$(basename "$program")
@@ -20,5 +16,4 @@ for program in "$BANDJOBS" "$BANDCAT" "$BANDRENDER"; do
   [[ "$version" == *"$BANDFARM_VERSION"* ]] || fail "$name --version says: $version"
 done
 
-[ "$failures" = 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
-echo "all passed"
+finish_tests

@@ -11,21 +11,15 @@ set -euo pipefail
 
 : "${BANDJOBS:?}" "${BANDCAT:?}" "${BANDRENDER:?}" "${POVRAY_STUB:?}" "${WINE_RUN:?}"
 : "${BINARY_DIR:?}" "${SOURCE_DIR:?}"
-scratch="$(mktemp -d)"
+source "$(dirname "$0")/../support/test_lib.sh"
 drive_letter=n
 drive="$BINARY_DIR/wineprefix/dosdevices/$drive_letter:"
 waiting=()
 cleanup() {
   for pid in "${waiting[@]}"; do kill "$pid" 2>/dev/null || true; done
   rm -f "$drive"
-  rm -rf "$scratch"
 }
-trap cleanup EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+at_exit cleanup
 
 "$WINE_RUN" cmd /c exit 0  # the prefix exists before its drive is mapped
 [ ! -e "$drive" ] || { echo "drive $drive_letter: is taken in the test prefix" >&2; exit 1; }
@@ -78,5 +72,4 @@ job() {
 job plain 160 120 3
 job antialiased 96 72 4 +a0.3
 
-[ "$failures" = 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
-echo "all passed"
+finish_tests

@@ -1,0 +1,38 @@
+# What every program-level test script starts and ends with; source it after the checks of
+# its environment. It gives:
+#   $scratch            a temporary directory of this run, removed when the script ends
+#   at_exit COMMAND     runs COMMAND (a failure of it aside) when the script ends, before the
+#                       scratch directory goes; in the order given
+#   fail MESSAGE        reports a failed check on standard error and counts it; the script
+#                       goes on
+#   finish_tests [TEXT] ends the script: status 1 with the count of failures, else TEXT
+#                       (default "all passed") and status 0
+[ -z "${test_lib_loaded:-}" ] || return 0
+test_lib_loaded=1
+
+scratch=$(mktemp -d)
+failures=0
+exit_steps=()
+
+at_exit() { exit_steps+=("$*"); }
+
+run_exit_steps() {
+  local step
+  for step in "${exit_steps[@]}"; do eval "$step" || true; done
+  cd / && rm -rf "$scratch"
+}
+trap run_exit_steps EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+finish_tests() {
+  if [ "$failures" -ne 0 ]; then
+    echo "$failures failure(s)" >&2
+    exit 1
+  fi
+  echo "${1:-all passed}"
+  exit 0
+}
