@@ -17,9 +17,16 @@ using UnixNameFunction = char*(CDECL*)(const WCHAR* dosName);
 
 constexpr int kNotRun = 127;  // the shells' status for a program that did not start
 
+// A function that Wine exports beyond the Windows API, null when there is none. GetProcAddress
+// gives every function one type; void (*)() is the one that casts to any other unwarned.
+template <typename Function>
+Function wineFunction(const char* module, const char* name) {
+  return reinterpret_cast<Function>(
+      reinterpret_cast<void (*)()>(::GetProcAddress(::GetModuleHandleA(module), name)));
+}
+
 UnixNameFunction unixNameFunction() {
-  return reinterpret_cast<UnixNameFunction>(
-      ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"));
+  return wineFunction<UnixNameFunction>("kernel32.dll", "wine_get_unix_file_name");
 }
 
 // The Unix path of a Windows path (relative to the current directory, or with a drive).
@@ -46,8 +53,7 @@ std::string translated(const std::string& argument) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto spawn = reinterpret_cast<SpawnFunction>(
-      ::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "__wine_unix_spawnvp"));
+  const auto spawn = wineFunction<SpawnFunction>("ntdll.dll", "__wine_unix_spawnvp");
   if (spawn == nullptr || unixNameFunction() == nullptr) return kNotRun;
   std::vector<std::string> words{"/bin/sh", "-c", "cd \"$0\" && exec povray \"$@\"",
                                  unixPath(".")};
