@@ -17,17 +17,9 @@ namespace bandfarm {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::entries;
 using test_support::fileBytes;
 using test_support::putFile;
-
-// Every entry of the current directory, hidden ones included (what `ls -A` shows).
-std::set<std::string> entries() {
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 mode_t permissionBits(const std::string& path) {
   struct stat status {};

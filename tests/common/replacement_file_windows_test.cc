@@ -15,17 +15,9 @@ namespace bandfarm {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::entries;
 using test_support::fileBytes;
 using test_support::putFile;
-
-// Every entry of the current directory, hidden ones included.
-std::set<std::string> entries() {
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 void writeAll(const ReplacementFile& file, const std::string& bytes) {
   DWORD put = 0;

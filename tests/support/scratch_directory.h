@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <set>
 #include <string>
 
 namespace test_support {
@@ -47,6 +48,16 @@ inline std::string fileBytes(const std::filesystem::path& path) {
 inline void putFile(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file << bytes;
+}
+
+// Every entry of the current directory, hidden ones included (what `ls -A` shows).
+inline std::set<std::string> entries() {
+  std::set<std::string> names;
+  for (const std::filesystem::directory_entry& entry :
+       std::filesystem::directory_iterator(".")) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
 }
 
 }  // namespace test_support
