@@ -10,8 +10,11 @@
 #include "bandrender/renderer.h"
 #include "common/process.h"
 #include "common/replacement_file.h"
+#include "common/standard_streams.h"
 
 int main(int argc, char** argv) {
+  // Neither a file opened here nor one the renderer opens may take a closed stream's place.
+  bandfarm::reserveClosedStandardStreams();
   bandrender::ignoreWriteSignals();
   bandfarm::stopChildrenOnStopRequests(bandfarm::removeUnfinishedFiles);
   const std::vector<std::string> arguments(argv, argv + argc);
