@@ -49,9 +49,10 @@ class HostBandImage : public BandImage {
       const std::size_t wanted = into.size() - done;
       const bool direct = wanted >= kDirectReadSize;
       std::size_t count = 0;
-      const bool read = direct ? readFully(file_, into.data() + done, wanted, count)
-                               : readFully(file_, buffer_.data(), buffer_.size(), count);
-      if (!read) return {done, true};
+      const bool readWithoutError =
+          direct ? readFully(file_, into.data() + done, wanted, count)
+                 : readFully(file_, buffer_.data(), buffer_.size(), count);
+      if (!readWithoutError) return {done, true};
       if (count < (direct ? wanted : buffer_.size())) atEnd_ = true;
       if (direct) {
         done += count;
@@ -133,12 +134,13 @@ class HostCanvasFile : public CanvasFile {
 };
 
 // A band image is a file on a disk: a pipe or a device (CON, a named pipe planted in the share)
-// cannot be read twice as the first band image is. A directory opens, and its first read
-// fails, as on POSIX.
+// cannot be read twice as the first band image is. A directory opens (backup semantics), and
+// its first read fails, as on POSIX.
 HANDLE openFileForReading(const std::string& name) {
-  const HANDLE file =
-      ::CreateFileW(bandfarm::wideText(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  constexpr DWORD kFlags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN;
+  const HANDLE file = ::CreateFileW(bandfarm::wideText(name).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    kFlags, nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
   if (::GetFileType(file) != FILE_TYPE_DISK) {
     ::CloseHandle(file);

@@ -84,7 +84,8 @@ class WindowsHostFiles : public HostFiles {
   std::unique_ptr<RenderedPicture> openPicture(const std::string& path) override {
     const HANDLE file = ::CreateFileW(bandfarm::wideText(path).c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
+                                      nullptr);
     if (file == INVALID_HANDLE_VALUE) return nullptr;
     BY_HANDLE_FILE_INFORMATION information{};
     LARGE_INTEGER size{};

@@ -46,15 +46,19 @@ Outcome removeFlags(Machine& machine, const GlueSteps& steps) {
   return std::nullopt;
 }
 
-}  // namespace
-
-Outcome runGlue(Machine& machine, const std::string& glueFile, std::optional<int> timeoutSeconds) {
+Result<GlueSteps> readGlue(Machine& machine, const std::string& glueFile) {
   const std::string path = machine.host.pathIgnoringCase(glueFile);
   Result<std::string> text = machine.host.readFile(path);
   if (const Failure* failed = failureOf(text)) {
     return Failure{kExitFailed, messages::unreadable(path, failed->message)};
   }
-  Result<GlueSteps> read = readGlueFile(path, std::get<std::string>(text));
+  return readGlueFile(path, std::get<std::string>(text));
+}
+
+}  // namespace
+
+Outcome runGlue(Machine& machine, const std::string& glueFile, std::optional<int> timeoutSeconds) {
+  Result<GlueSteps> read = readGlue(machine, glueFile);
   if (const Failure* failed = failureOf(read)) return *failed;
   const GlueSteps& steps = std::get<GlueSteps>(read);
 
@@ -66,7 +70,7 @@ Outcome runGlue(Machine& machine, const std::string& glueFile, std::optional<int
   std::vector<std::string> bandcat = {companionProgram(machine.host, kBandcatProgram)};
   bandcat.insert(bandcat.end(), steps.bandcatArguments.begin(), steps.bandcatArguments.end());
   const ProgramEnd glued = runProgram(machine.programs, bandcat);
-  // The flags stay when there is no picture: rendering the failed part again then ends the job.
+  // Without a picture the flags stay: render the failed part again, glue again, and it is done.
   if (!glued.succeeded()) return Failure{statusOf(glued), messages::bandcatFailed(endText(glued))};
 
   Outcome hook;

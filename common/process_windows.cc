@@ -207,7 +207,8 @@ EndedProcess waitForAnyProcess(std::span<const ProcessId> running) {
   std::vector<HANDLE> children;
   for (const ProcessId id : running) children.push_back(handleOf(id));
   // WaitForMultipleObjects takes at most 64 handles; the first 64 are watched.
-  const auto count = static_cast<DWORD>(std::min<std::size_t>(children.size(), MAXIMUM_WAIT_OBJECTS));
+  const auto count =
+      static_cast<DWORD>(std::min<std::size_t>(children.size(), MAXIMUM_WAIT_OBJECTS));
   const DWORD result = ::WaitForMultipleObjects(count, children.data(), FALSE, INFINITE);
   const std::size_t first =
       result >= WAIT_OBJECT_0 && result < WAIT_OBJECT_0 + count ? result - WAIT_OBJECT_0 : 0;

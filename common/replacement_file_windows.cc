@@ -2,7 +2,8 @@
 // target and deleted explicitly on every end that can be caught (the destructor, a failure,
 // the console control handler). It is never opened with FILE_FLAG_DELETE_ON_CLOSE: under Wine a
 // file opened so, kept and then renamed over an older one left neither file. MoveFileEx with
-// replace and write-through gives it the target's name in one step once it is complete.
+// replace and write-through gives it the target's name in one step once it is complete. Names
+// are code page 437 bytes, as everywhere in the programs, and become UTF-16 at each call.
 #include <windows.h>
 
 #include <algorithm>
@@ -27,8 +28,9 @@ FileStatus lastError() { return sortedSystemError(::GetLastError()); }
 // (Ok), or the reason it cannot be replaced as a file. The name itself is opened, never what a
 // reparse point leads to.
 FileStatus targetRefusal(const std::string& targetPath) {
+  const std::wstring name = wideText(targetPath);
   const HANDLE older =
-      ::CreateFileW(wideText(targetPath).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+      ::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (older == INVALID_HANDLE_VALUE) {
     const FileStatus missing = lastError();
@@ -43,10 +45,12 @@ FileStatus targetRefusal(const std::string& targetPath) {
       refused != FileStatus::Ok) {
     return refused;
   }
-  if ((information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) return FileStatus::AccessDenied;
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return FileStatus::AccessDenied;
+  }
   // Whether this process may write the older file (its access list may deny it), without
   // touching its content.
-  const HANDLE writable = ::CreateFileW(wideText(targetPath).c_str(), GENERIC_WRITE, kShareAll, nullptr,
+  const HANDLE writable = ::CreateFileW(name.c_str(), GENERIC_WRITE, kShareAll, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (writable == INVALID_HANDLE_VALUE) return lastError();
   ::CloseHandle(writable);
@@ -108,21 +112,22 @@ class WindowsReplacementFile : public ReplacementFile {
 
 // The registry of unfinished names. A console control handler runs on a thread of its own
 // while the program goes on, so the registry is locked; the handler never waits on the
-// program, which holds the lock only for a moment.
-std::mutex unfinishedLock;
+// program, which holds the lock only for a moment. A file is made and registered under the
+// lock (so the lock is taken again by the same thread), never made and left unregistered.
+std::recursive_mutex unfinishedLock;
 std::vector<const std::string*>& unfinishedNames() {
   static std::vector<const std::string*> names;
   return names;
 }
 
 void registerName(const std::string* path) {
-  const std::lock_guard<std::mutex> hold(unfinishedLock);
+  const std::lock_guard<std::recursive_mutex> hold(unfinishedLock);
   unfinishedNames().push_back(path);
 }
 
 // The file goes while the lock is held, so a handler never sees a name that is being removed.
 void forgetAndDelete(const std::string* path) {
-  const std::lock_guard<std::mutex> hold(unfinishedLock);
+  const std::lock_guard<std::recursive_mutex> hold(unfinishedLock);
   std::erase(unfinishedNames(), path);
   ::DeleteFileW(wideText(*path).c_str());
 }
@@ -137,6 +142,7 @@ std::unique_ptr<ReplacementFile> ReplacementFile::create(const std::string& targ
   if (status != FileStatus::Ok) return nullptr;
   for (;;) {
     const std::string asidePath = hiddenNameBeside(targetPath, hiddenPurpose());
+    const std::lock_guard<std::recursive_mutex> hold(unfinishedLock);
     // FILE_SHARE_DELETE lets the control handler delete the file while it is open.
     const HANDLE file = ::CreateFileW(wideText(asidePath).c_str(), GENERIC_READ | GENERIC_WRITE,
                                       FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
@@ -163,7 +169,7 @@ std::string hiddenNameBeside(const std::string& targetPath, const std::string& p
 }
 
 void removeUnfinishedFiles() {
-  const std::lock_guard<std::mutex> hold(unfinishedLock);
+  const std::lock_guard<std::recursive_mutex> hold(unfinishedLock);
   for (const std::string* path : unfinishedNames()) ::DeleteFileW(wideText(*path).c_str());
 }
 

@@ -178,8 +178,9 @@ TEST(NumericEntryDeathTest, EndOfRedirectedInputEndsTheRun) {
         readInteger(screen.console, keys);
       },
       ::testing::ExitedWithCode(kFailureExitStatus),
-      test_support::ContainsPattern("row 6: \\[Number of cols \\[320\\] \\? 12 *\\] row 7: \\[Input past end of file in module "
-      "BANDJOBS at address [0-9A-F]{4}:[0-9A-F]{4}"));
+      test_support::ContainsPattern(
+          "row 6: \\[Number of cols \\[320\\] \\? 12 *\\] row 7: \\[Input past end of file in "
+          "module BANDJOBS at address [0-9A-F]{4}:[0-9A-F]{4}"));
 }
 
 TEST(NumericEntryDeathTest, CtrlCWritesBreakAfterTheTypedTextAndDiscardsTheWaitingKeys) {

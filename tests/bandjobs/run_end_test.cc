@@ -38,7 +38,8 @@ TEST(RunEnd, NormalEndRunsBothActionsPrintsNothingAndExitsZero) {
         recordTheEnds(kBothConsole);
         endProgram();
       },
-      testing::ExitedWithCode(kNormalExitStatus), test_support::ContainsPattern("^<file><console>$"));
+      testing::ExitedWithCode(kNormalExitStatus), test_support::ContainsPattern(
+          "^<file><console>$"));
 }
 
 TEST(RunEnd, FailureWithBothStreamsOnTheConsoleShowsTheKeyPromptBetweenTheActions) {
@@ -48,8 +49,9 @@ TEST(RunEnd, FailureWithBothStreamsOnTheConsoleShowsTheKeyPromptBetweenTheAction
         failingOperation(RunErrorCode::PathNotFound);
       },
       testing::ExitedWithCode(kFailureExitStatus),
-      test_support::ContainsPattern(std::string("^\r\nPath not found in module BANDJOBS at address ") + kAddress +
-          "\r\n<file>\r\nHit any key to return to system<key>\r\n<console>$"));
+      test_support::ContainsPattern(
+          std::string("^\r\nPath not found in module BANDJOBS at address ") + kAddress +
+              "\r\n<file>\r\nHit any key to return to system<key>\r\n<console>$"));
 }
 
 TEST(RunEnd, FailureWithARedirectedStreamHasNoKeyPrompt) {
@@ -60,8 +62,9 @@ TEST(RunEnd, FailureWithARedirectedStreamHasNoKeyPrompt) {
           failingOperation(RunErrorCode::PathFileAccessError);
         },
         testing::ExitedWithCode(kFailureExitStatus),
-        test_support::ContainsPattern(std::string("^\r\nPath/File access error in module BANDJOBS at address ") + kAddress +
-            "\r\n<file><console>$"));
+        test_support::ContainsPattern(
+            std::string("^\r\nPath/File access error in module BANDJOBS at address ") + kAddress +
+                "\r\n<file><console>$"));
   }
 }
 
@@ -72,13 +75,15 @@ TEST(RunEnd, BreakWritesBreakRightAtTheCursorAndExits130) {
         endOnBreak();
       },
       testing::ExitedWithCode(kBreakExitStatus),
-      test_support::ContainsPattern("^\\*Break\\*<file>\r\nHit any key to return to system<key>\r\n<console>$"));
+      test_support::ContainsPattern(
+          "^\\*Break\\*<file>\r\nHit any key to return to system<key>\r\n<console>$"));
   EXPECT_EXIT(
       {
         recordTheEnds(kOutputRedirected);
         endOnBreak();
       },
-      testing::ExitedWithCode(kBreakExitStatus), test_support::ContainsPattern("^\\*Break\\*<file><console>$"));
+      testing::ExitedWithCode(kBreakExitStatus), test_support::ContainsPattern(
+          "^\\*Break\\*<file><console>$"));
 }
 
 TEST(RunEnd, AFileActionThatFailsWhileReportingStartsNoSecondReport) {
@@ -92,8 +97,9 @@ TEST(RunEnd, AFileActionThatFailsWhileReportingStartsNoSecondReport) {
         failingOperation(RunErrorCode::PathNotFound);
       },
       testing::ExitedWithCode(kFailureExitStatus),
-      test_support::ContainsPattern(std::string("^\r\nPath not found in module BANDJOBS at address ") + kAddress +
-          "\r\n<file><console>$"));
+      test_support::ContainsPattern(
+          std::string("^\r\nPath not found in module BANDJOBS at address ") + kAddress +
+              "\r\n<file><console>$"));
 }
 
 TEST(RunEnd, AConsoleActionThatFailsAfterABreakKeepsTheBreak) {
@@ -106,7 +112,8 @@ TEST(RunEnd, AConsoleActionThatFailsAfterABreakKeepsTheBreak) {
         });
         endOnBreak();
       },
-      testing::ExitedWithCode(kBreakExitStatus), test_support::ContainsPattern("^\\*Break\\*<file><console>$"));
+      testing::ExitedWithCode(kBreakExitStatus), test_support::ContainsPattern(
+          "^\\*Break\\*<file><console>$"));
 }
 
 // A close that fails at a normal end is the run's first failure: it is reported, not hidden
@@ -122,8 +129,9 @@ TEST(RunEnd, AFileActionThatFailsAtTheNormalEndIsReported) {
         endProgram();
       },
       testing::ExitedWithCode(kFailureExitStatus),
-      test_support::ContainsPattern(std::string("^<file>\r\nDisk full in module BANDJOBS at address ") + kAddress +
-          "\r\n<console>$"));
+      test_support::ContainsPattern(
+          std::string("^<file>\r\nDisk full in module BANDJOBS at address ") + kAddress +
+              "\r\n<console>$"));
 }
 
 TEST(RunEnd, ReportLineHasTheFixedForm) {

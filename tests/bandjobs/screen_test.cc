@@ -312,7 +312,8 @@ TEST_P(MoveCursorOffScreenTest, EndsTheRunWithIllegalFunctionCall) {
         console.moveCursor(c.row, c.column);
       },
       testing::ExitedWithCode(kFailureExitStatus),
-      test_support::ContainsPattern("^\r\nIllegal function call in module BANDJOBS at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$"));
+      test_support::ContainsPattern(
+          "^\r\nIllegal function call in module BANDJOBS at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screen, MoveCursorOffScreenTest,

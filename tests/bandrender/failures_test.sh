@@ -44,6 +44,12 @@ cmp -s <(tail -c +19 top.tga) <(tail -c +19 full.tga | head -c $((40 * 3))) ||
 # What the renderer prints reaches the user.
 grep -q 'Persistence of Vision' top.err || fail "top: the renderer's own output was not passed on"
 
+# A directory with a blank in its name: POV-Ray would cut its switches there.
+mkdir "a job"
+cp chess.pov "a job/"
+expect blank 0 "" -- povray -w40 -h30 "-i$work/a job/chess.pov" "-o$work/a job/band.tga" -s0 -e1
+cmp -s "a job/band.tga" top.tga || fail "blank: the band differs from the one rendered without a blank"
+
 # An empty band: the header alone, and no renderer is needed for it.
 expect empty 0 "" -- no-such-renderer -w24 -h5 -ichess.pov -oempty.tga -s5 -e5
 cmp -s empty.tga <(printf '\0\0\2\0\0\0\0\0\0\0\5\0\30\0\5\0\30\40') || fail "empty: wrong header"

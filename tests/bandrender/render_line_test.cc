@@ -107,6 +107,15 @@ TEST(RenderLine, TurnsTheRenderLineIntoTodaysSwitches) {
   }
 }
 
+TEST(RenderLine, QuotesFileNamesThatHoldABlank) {
+  const Arguments arguments = {"povray", "-w64", "-h48", "-in:my scenes\\chess.pov",
+                               "-opart1.tga", "-s0", "-e24"};
+  const auto line = std::get<RenderLine>(readRenderLine(arguments, testHostName));
+  const Arguments expected = {"povray", "-D", "+W64", "+H48", "+I\"/share/n/my scenes/chess.pov\"",
+                              "+FT", "+O\"/tmp/a job/picture.tga\"", "+SR1", "+ER24", "+BS32"};
+  EXPECT_EQ(rendererArguments(line, rowsToRender(line), "/tmp/a job/picture.tga"), expected);
+}
+
 TEST(RenderLine, KeepsTheBandsRowsSizeAndName) {
   const Arguments arguments = words("povray +a0.3 -w640 -h480 -in:chess.pov -on:\\glue\\part2.tga -s160 -e320");
   const auto line = std::get<RenderLine>(readRenderLine(arguments, testHostName));

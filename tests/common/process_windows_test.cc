@@ -23,7 +23,7 @@ std::string childOutput(const std::vector<std::string>& arguments, ProcessEnd& e
   const ProcessStart started = startProcess(arguments);
   EXPECT_TRUE(started.started());
   end = started.started() ? waitForProcess(started.id) : ProcessEnd{};
-  std::freopen("CONOUT$", "w", stdout);
+  EXPECT_NE(std::freopen("NUL", "w", stdout), nullptr);  // the test's own output is done
   std::string text;
   if (std::FILE* back = std::fopen(name, "rb")) {
     char buffer[4096];

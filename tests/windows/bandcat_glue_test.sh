@@ -63,5 +63,16 @@ grep -q "^ERROR - Couldn't create file chess.TGA"$'\r$' console.txt ||
 left=$(ls -A | grep '^\.' || true)
 [ -z "$left" ] || fail "read-only older picture: left $left"
 
+# Names beyond ASCII: taken from the UTF-16 command line as code page 437 bytes, as DOS had
+# them, shown so on the console (a-umlaut is 0x84), and found under their own names.
+mkdir "$scratch/umlaut" && cd "$scratch/umlaut"
+make_band 'bänd.tga' 5 8 0 8
+status=0
+"$WINE_RUN" "$BANDCAT" 'bild' 'bänd' >console.txt 2>&1 || status=$?
+[ "$status" = 0 ] || fail "umlaut: exit status $status"
+grep -q $'^Glueing File:  b\x84nd.TGA\t' console.txt ||
+  fail "umlaut: $(grep Glueing console.txt | cat -A)"
+[ -f bild.TGA ] || fail "umlaut: no bild.TGA"
+
 [ "$failures" = 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
 echo "all passed"

@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "common/dos_text_windows.h"
-#include "bandjobs/invocation.h"
+#include "common/invocation.h"
 
 // The C runtime's own split of the UTF-16 command line: the arguments that main's argv holds,
 // but not yet turned into the ANSI code page.
@@ -13,10 +13,7 @@ int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** environment, int expan
                    _startupinfo* startupInfo);
 }
 
-namespace bandjobs {
-
-using bandfarm::dosText;
-using bandfarm::wideText;
+namespace bandfarm {
 
 ProgramArguments::ProgramArguments(int argc, char** argv) {
   int wideCount = 0;
@@ -27,9 +24,22 @@ ProgramArguments::ProgramArguments(int argc, char** argv) {
     keep(std::vector<std::string>(argv, argv + argc));
     return;
   }
-  std::vector<std::string> texts;
-  for (int i = 0; i < wideCount; ++i) texts.push_back(dosText(wide[i]));
-  keep(std::move(texts));
+  std::vector<std::string> dosTexts;
+  for (int i = 0; i < wideCount; ++i) dosTexts.push_back(dosText(wide[i]));
+  keep(std::move(dosTexts));
+}
+
+char** dosArgumentVector(int argc, char** argv) {
+  static const ProgramArguments arguments(argc, argv);
+  static std::vector<char*> vector = [] {
+    std::vector<char*> pointers;
+    for (const std::string& text : arguments.texts()) {
+      pointers.push_back(const_cast<char*>(text.c_str()));  // main's argv is not const either
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+  }();
+  return vector.data();
 }
 
 std::string environmentValue(const char* name) {
@@ -42,4 +52,4 @@ std::string environmentValue(const char* name) {
   return dosText(value);
 }
 
-}  // namespace bandjobs
+}  // namespace bandfarm
