@@ -7,6 +7,7 @@
 # the window fits, without its key-label row 25 on a window of 24 rows.
 set -euo pipefail
 : "${BANDJOBS:?}"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/key_wait.sh"
 
 work=$(mktemp -d)
 socket="bandjobs-stop-$$-$RANDOM"
@@ -37,11 +38,9 @@ row_is() { [ "$(row "$1")" = "$2" ]; }
 state_of() { sed -n 's/^State:[[:space:]]*\([A-Z]\).*/\1/p' "/proc/$pid/status" 2>/dev/null; }
 is_stopped() { [ "$(state_of)" = T ]; }
 has_ended() { [ ! -e "/proc/$pid" ]; }
-# Back in its wait for a key: asleep in poll, not stopped, not working on anything.
-waits_for_key() { [ "$(state_of)" = S ] && grep -q poll "/proc/$pid/wchan" 2>/dev/null; }
 bytes_read() { awk '/^rchar:/ {print $2}' "/proc/$pid/io"; }
 # Every key sent since COUNT bytes had been read is taken, and the run waits for the next.
-keys_taken() { [ "$(bytes_read)" -ge "$1" ] && waits_for_key; }
+keys_taken() { [ "$(bytes_read)" -ge "$1" ] && waits_for_key "$pid"; }
 pane_tty_settings() { stty -g < "$(tmux_ display -p -t job '#{pane_tty}')"; }
 shell_line() {  # a command for the interactive shell, then waits for the file it writes
   rm -f "$work/$2"
@@ -102,7 +101,7 @@ done
 kill -TSTP "$pid"
 wait_until "the run did not stop before bg" is_stopped
 tmux_ send-keys -t job bg Enter
-wait_until 'bg: the run did not go back to its wait for a key' waits_for_key
+wait_until 'bg: the run did not go back to its wait for a key' waits_for_key "$pid"
 shell_line 'stty -g > background' background
 cmp -s "$work/before" "$work/background" || fail "bg: the run took the terminal in the background"
 tmux_ send-keys -t job fg Enter
