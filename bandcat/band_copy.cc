@@ -121,14 +121,16 @@ class RowCopier {
     return complete < rows ? RowCopy::bandEnded : RowCopy::copied;
   }
 
-  // A row that crosses the window's end goes through the row buffer, so that no part of it
-  // reaches the file unless the whole row came.
+  // A row that crosses the window's end is read straight into this window and the next one,
+  // and neither part reaches the file unless the whole row came.
   RowCopy copySplitRow(std::int64_t offset) {
     console_.print(messages::progress(current_));
-    const std::span<std::byte> row = canvas_.rowBuffer.first(rowBytes_);
-    const RowCopy got = readInto(row);
-    if (got != RowCopy::copied) return got;
-    if (!canvas_.window.put(offset, row)) return RowCopy::writeFailed;
+    const CanvasWindow::SplitRoom room = canvas_.window.splitRoomAt(offset, rowBytes_);
+    if (room.here.empty()) return RowCopy::writeFailed;
+    for (const std::span<std::byte> part : {room.here, room.next}) {
+      if (const RowCopy got = readInto(part); got != RowCopy::copied) return got;
+    }
+    if (!canvas_.window.keepSplit()) return RowCopy::writeFailed;
     ++current_;
     return RowCopy::copied;
   }

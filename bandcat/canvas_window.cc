@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace bandcat {
 
@@ -10,9 +11,11 @@ void CanvasWindow::AlignedDelete::operator()(std::byte* bytes) const {
   ::operator delete[](bytes, std::align_val_t{kPageSize});
 }
 
-CanvasWindow::CanvasWindow(CanvasFile& file)
-    : file_(file),
-      buffer_(static_cast<std::byte*>(::operator new[](kWindowSize, std::align_val_t{kPageSize}))) {}
+CanvasWindow::Buffer CanvasWindow::newBuffer() {
+  return Buffer(static_cast<std::byte*>(::operator new[](kWindowSize, std::align_val_t{kPageSize})));
+}
+
+CanvasWindow::CanvasWindow(CanvasFile& file) : file_(file), buffer_(newBuffer()) {}
 
 std::span<std::byte> CanvasWindow::roomAt(std::int64_t offset, std::size_t size) {
   const std::int64_t start = offset - offset % static_cast<std::int64_t>(kWindowSize);
@@ -37,6 +40,25 @@ bool CanvasWindow::put(std::int64_t offset, std::span<const std::byte> bytes) {
     offset += static_cast<std::int64_t>(room.size());
     bytes = bytes.subspan(room.size());
   }
+  return true;
+}
+
+CanvasWindow::SplitRoom CanvasWindow::splitRoomAt(std::int64_t offset, std::size_t size) {
+  if (!spare_) spare_ = newBuffer();
+  const std::span<std::byte> here = roomAt(offset, size);
+  splitHere_ = here.size();
+  splitNext_ = size - here.size();
+  if (here.empty()) return {};
+  return {here, std::span(spare_.get(), splitNext_)};
+}
+
+bool CanvasWindow::keepSplit() {
+  keep(splitHere_);
+  if (!flush()) return false;
+  std::swap(buffer_, spare_);
+  windowStart_ += static_cast<std::int64_t>(kWindowSize);
+  keptBegin_ = 0;
+  keptEnd_ = splitNext_;
   return true;
 }
 

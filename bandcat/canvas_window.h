@@ -29,6 +29,18 @@ class CanvasWindow {
   void keep(std::size_t size);
   // Copies `bytes` to `offset`, across windows as needed; false when a write failed.
   bool put(std::int64_t offset, std::span<const std::byte> bytes);
+
+  // For `size` bytes at `offset` that cross the window's end (a row): the room left in this
+  // window and the room at the start of the next, so that the row is read straight into both
+  // and reaches the file only when all of it came. `here` is empty when a write failed.
+  struct SplitRoom {
+    std::span<std::byte> here;
+    std::span<std::byte> next;
+  };
+  SplitRoom splitRoomAt(std::int64_t offset, std::size_t size);
+  // All of the last split room holds canvas bytes: this window is written and the next one,
+  // holding the rest, takes its place. False when the write failed.
+  bool keepSplit();
   // Writes what the window holds; false when that failed.
   bool flush();
 
@@ -38,7 +50,13 @@ class CanvasWindow {
   };
 
   CanvasFile& file_;
-  std::unique_ptr<std::byte[], AlignedDelete> buffer_;
+  using Buffer = std::unique_ptr<std::byte[], AlignedDelete>;
+  static Buffer newBuffer();
+
+  Buffer buffer_;
+  Buffer spare_;  // the next window, for rows that cross a window's end
+  std::size_t splitHere_ = 0;
+  std::size_t splitNext_ = 0;
   std::int64_t windowStart_ = 0;  // the file offset of the buffer's first byte
   std::size_t keptBegin_ = 0;     // the kept bytes, as offsets in the buffer
   std::size_t keptEnd_ = 0;
