@@ -1,8 +1,9 @@
 #pragma once
-// The canvas's bytes on their way to the file, gathered in one window of the file: 1 MiB long,
-// starting at a multiple of its length, in a buffer whose pages line up with the file's. Each
-// write then hands the file system whole pages at page offsets, which costs it far less than
-// the same bytes at any other offsets; rows are read straight into the window.
+// The canvas's bytes on their way to the file, gathered in one window of the file: 1 MiB long
+// (256 KiB for a small picture), starting at a multiple of its length, in a buffer whose pages
+// line up with the file's. Each write then hands the file system whole pages at page offsets,
+// which costs it far less than the same bytes at any other offsets; rows are read straight
+// into the window.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,11 +15,17 @@
 namespace bandcat {
 
 inline constexpr std::size_t kWindowSize = std::size_t{1} << 20;
+inline constexpr std::size_t kSmallWindowSize = std::size_t{256} << 10;
 inline constexpr std::size_t kPageSize = 4096;
+
+// Each page of a window costs the run a page fault once; a small picture gains less from the
+// fewer writes of a large window than that costs it (measured by bench/bandcat_floor_bench.sh).
+std::size_t windowSizeFor(std::int64_t pictureBytes);
 
 class CanvasWindow {
  public:
-  explicit CanvasWindow(CanvasFile& file);  // throws std::bad_alloc as any allocation
+  // Throws std::bad_alloc as any allocation.
+  explicit CanvasWindow(CanvasFile& file, std::size_t size = kWindowSize);
 
   // The window's room for bytes from file offset `offset` on, as much of `size` as the window
   // holds past it; the bytes written there are the canvas's once `keep` says so. Moving to
@@ -49,10 +56,11 @@ class CanvasWindow {
     void operator()(std::byte* bytes) const;
   };
 
-  CanvasFile& file_;
   using Buffer = std::unique_ptr<std::byte[], AlignedDelete>;
-  static Buffer newBuffer();
+  Buffer newBuffer() const;
 
+  CanvasFile& file_;
+  std::size_t size_;
   Buffer buffer_;
   Buffer spare_;  // the next window, for rows that cross a window's end
   std::size_t splitHere_ = 0;

@@ -65,7 +65,9 @@ class HostBandImage : public BandImage {
       // The header is read alone, so that the rows behind it go straight to their place.
       const bool direct = wanted >= kDirectReadSize || firstRead_;
       firstRead_ = false;
-      if (!direct && !buffer_) buffer_ = std::make_unique_for_overwrite<std::byte[]>(kReadBufferSize);
+      if (!direct && !buffer_) {
+        buffer_ = std::make_unique_for_overwrite<std::byte[]>(kReadBufferSize);
+      }
       const ssize_t got = direct ? readFully(fd_, into.data() + done, wanted)
                                  : readFully(fd_, buffer_.get(), kReadBufferSize);
       if (got < 0) return {done, true};
