@@ -5,11 +5,14 @@
 #include "bandcat/console.h"
 #include "bandcat/glue_run.h"
 #include "bandcat/host_files.h"
+#include "common/invocation.h"
 
 int main(int argc, char** argv) {
   bandcat::reserveClosedStandardStreams();
   bandcat::handleSignals();
   bandcat::StandardOutput console;
-  return bandcat::runGlue(std::span(argv, static_cast<std::size_t>(argc)),
+  // As the DOS program saw them: on Windows turned from UTF-16 into code page 437.
+  char** const arguments = bandfarm::dosArgumentVector(argc, argv);
+  return bandcat::runGlue(std::span(arguments, static_cast<std::size_t>(argc)),
                           bandcat::hostFileSystem(), console);
 }

@@ -68,7 +68,7 @@ std::optional<DisplayCommand> modeChange(std::string_view parameters, bool set) 
   return command;
 }
 
-std::optional<DisplayCommand> command(const ControlSequence& sequence) {
+std::optional<DisplayCommand> knownCommand(const ControlSequence& sequence) {
   switch (sequence.finalByte) {
     case 'H': return moveTo(sequence.parameters);
     case 'J':
@@ -123,7 +123,7 @@ std::vector<DisplayCommand> readDisplayCommands(std::string_view bytes) {
     } else if (bytes[i] == kEscape) {
       const auto sequence = controlSequenceAt(bytes, i);
       if (!sequence) break;  // cut off: its parameters would otherwise be drawn as glyphs
-      if (const auto known = command(*sequence)) commands.push_back(*known);
+      if (const auto known = knownCommand(*sequence)) commands.push_back(*known);
       i = sequence->end;
     } else if (bytes[i] == kBell) {
       commands.push_back(commandOf(Kind::Bell));

@@ -1,4 +1,6 @@
-// The host terminal: the only module that knows termios, ttys, file descriptors and signals.
+// The host terminal: the only module that knows termios, ttys, file descriptors and signals
+// (terminal_posix.cc), or the Windows console, its handles and its control events
+// (terminal_windows.cc, where the controlling terminal is the console's own output, CONOUT$).
 #pragma once
 
 #include <functional>
@@ -13,7 +15,8 @@ namespace bandjobs::terminal {
 // opens later must never take it and receive the screen's text. Called before anything else.
 void reserveClosedStandardStreams();
 
-// isatty of standard input and standard output.
+// Whether standard input and standard output are the terminal: isatty, or on Windows a handle
+// that the console takes its modes for.
 StandardStreams probeStandardStreams();
 
 // Takes the terminal over for the run: raw mode when standard input is a terminal, the display
@@ -47,8 +50,8 @@ OutputStatus writeStandardOutput(std::string_view bytes);
 // key from a console keyboard that reports keys rather than bytes (the Windows console).
 enum class InputStatus { Byte, Key, Timeout, EndOfInput };
 struct InputByte {
-  InputStatus status;
-  unsigned char byte;
+  InputStatus status = InputStatus::EndOfInput;
+  unsigned char byte = 0;
   Key key = 0;
 };
 // Waits at most timeoutMilliseconds for a byte; a negative timeout waits without limit.

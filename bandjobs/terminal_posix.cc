@@ -1,3 +1,6 @@
+// The terminal on POSIX: raw mode through termios, the display's descriptor and size, and the
+// signals: those that end the run restore the terminal first, the stops restore it and stop,
+// and continuing or a resize wakes the wait for a key, which draws the screen again.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -105,8 +108,6 @@ extern "C" void restoreAndReraise(int signalNumber) {
   setAction(signalNumber, SIG_DFL);
   static_cast<void>(::raise(signalNumber));  // a handler has no one to tell of a failure
 }
-
-extern "C" void restoreAndStop(int signalNumber);
 
 // Stops the way the signal's default would, then takes the handler back. A process group
 // without a parent shell to continue it is not stopped at all; either way the run goes on

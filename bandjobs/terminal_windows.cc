@@ -3,7 +3,7 @@
 // The display's bytes (terminal_display.cc) are read back into console calls, because a console
 // that is not a VT terminal (older Windows, Wine's console in a terminal) draws only through
 // calls:
-//   glyphs            WriteConsoleOutputCharacterW at the cell (never wraps or scrolls)
+//   glyphs            WriteConsoleOutputCharacterW from the cell on (never scrolls)
 //   ESC [ row ; col H the cell where the next glyphs go; SetConsoleCursorPosition at the end
 //   ESC [ 2 J         FillConsoleOutputCharacterW / -Attribute over the window
 //   ESC [ ? 25 h / l  SetConsoleCursorInfo, visible or not
@@ -29,6 +29,7 @@
 #include "bandjobs/console_keys_windows.h"
 #include "bandjobs/display_commands.h"
 #include "bandjobs/terminal.h"
+#include "common/file_status_windows.h"
 #include "common/replacement_file.h"
 
 namespace bandjobs::terminal {
@@ -41,7 +42,6 @@ constexpr int kUnderlineShape = 4;
 constexpr int kLowerHalfShape = 2;
 constexpr DWORD kPipePollMilliseconds = 5;
 constexpr UINT kEndedByConsoleEvent = STATUS_CONTROL_C_EXIT;
-constexpr DWORD kQuotaExceeded = 1295;  // ERROR_DISK_QUOTA_EXCEEDED, absent from mingw's headers
 
 struct ConsoleState {
   HANDLE input = nullptr;
@@ -290,15 +290,12 @@ InputByte readRedirectedByte(int timeoutMilliseconds) {
 
 // --- standard output -------------------------------------------------------------------------
 
+// A full disk or quota as the file layer sorts it; a closed standard output has no handle.
 OutputStatus outputStatus(DWORD error) {
-  switch (error) {
-    case ERROR_SUCCESS: return OutputStatus::Written;
-    case ERROR_INVALID_HANDLE: return OutputStatus::Closed;
-    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: case kQuotaExceeded:
-    case ERROR_FILE_TOO_LARGE:
-      return OutputStatus::Full;
-    default: return OutputStatus::Failed;
-  }
+  if (error == ERROR_SUCCESS) return OutputStatus::Written;
+  if (error == ERROR_INVALID_HANDLE) return OutputStatus::Closed;
+  if (bandfarm::sortedSystemError(error) == bandfarm::FileStatus::NoSpace) return OutputStatus::Full;
+  return OutputStatus::Failed;
 }
 
 DWORD writeAll(HANDLE handle, std::string_view bytes) {

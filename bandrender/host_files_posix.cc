@@ -101,8 +101,8 @@ class PosixHostFiles : public HostFiles {
 std::unique_ptr<HostFiles> hostFiles() { return std::make_unique<PosixHostFiles>(); }
 
 void ignoreWriteSignals() {
-  ::signal(SIGPIPE, SIG_IGN);
-  ::signal(SIGXFSZ, SIG_IGN);
+  static_cast<void>(::signal(SIGPIPE, SIG_IGN));
+  static_cast<void>(::signal(SIGXFSZ, SIG_IGN));
 }
 
 }  // namespace bandrender

@@ -8,13 +8,16 @@
 #include "bandrender/host_files.h"
 #include "bandrender/render_run.h"
 #include "bandrender/renderer.h"
+#include "common/invocation.h"
 #include "common/process.h"
 #include "common/replacement_file.h"
 
 int main(int argc, char** argv) {
   bandrender::ignoreWriteSignals();
   bandfarm::stopChildrenOnStopRequests(bandfarm::removeUnfinishedFiles);
-  const std::vector<std::string> arguments(argv, argv + argc);
+  // As the DOS program saw them: on Windows turned from UTF-16 into code page 437.
+  const bandfarm::ProgramArguments invocation(argc, argv);
+  const std::vector<std::string>& arguments = invocation.texts();
   const auto renderer = bandrender::childProcessRenderer();
   const auto files = bandrender::hostFiles();
   return bandrender::runRender(arguments, bandrender::hostNameOfDosName, *renderer, *files,

@@ -15,6 +15,13 @@ constexpr std::string_view kAntialiasOption = "antialias=";
 constexpr std::string_view kBlockSizeOption = "render_block_size=";
 constexpr std::array<std::string_view, 4> kTrueValues = {"on", "true", "yes", "1"};
 
+// POV-Ray reads each command-line switch again as an option line, where a blank ends the value:
+// a file name with a blank is given in double quotes, which it takes off.
+std::string fileSwitch(std::string_view letter, const std::string& path) {
+  if (path.find(' ') == std::string::npos) return std::string(letter) + path;
+  return std::string(letter) + '"' + path + '"';
+}
+
 char lowered(char character) {
   return (character >= 'A' && character <= 'Z') ? static_cast<char>(character - 'A' + 'a')
                                                 : character;
@@ -101,10 +108,11 @@ std::optional<LineRefusal> readOwnSwitch(char letter, const std::string& argumen
     case 'i': {
       const std::optional<std::string> scene = hostNameOf(value);
       if (!scene) return LineRefusal{LineFault::noDriveForScene, argument};
-      reading.line.renderer.push_back("+I" + *scene);
+      reading.line.renderer.push_back(fileSwitch("+I", *scene));
       return std::nullopt;
     }
     case 'o': {
+      if (value.empty()) return LineRefusal{LineFault::noOutput, argument};
       const std::optional<std::string> band = hostNameOf(value);
       if (!band) return LineRefusal{LineFault::noDriveForBand, argument};
       reading.line.bandName = value;
@@ -195,7 +203,7 @@ std::vector<std::string> rendererArguments(const RenderLine& line, RowRange rows
                                            const std::string& picturePath) {
   std::vector<std::string> arguments = line.renderer;
   arguments.emplace_back(kTgaOutput);
-  arguments.push_back("+O" + picturePath);
+  arguments.push_back(fileSwitch("+O", picturePath));
   // POV-Ray counts rows from 1, both ends included.
   arguments.push_back("+SR" + std::to_string(rows.first + 1));
   arguments.push_back("+ER" + std::to_string(rows.end));

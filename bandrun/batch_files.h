@@ -15,15 +15,15 @@ namespace bandrun {
 struct PartSteps {
   std::vector<std::string> render;  // the render line split at blanks
   Renderer renderer = Renderer::none;
-  std::string flagName;  // as the line names it: TGA1DONE.FLG
-  std::string flagText;  // what the line writes into it, before its line end
+  std::string flagName;                      // as the line names it: TGA1DONE.FLG
+  std::string flagText;                      // what the line writes into it, before its line end
   std::optional<std::string> glueDirectory;  // the CD line's directory (last part only)
   std::optional<std::string> glueFile;       // the call line's batch file (last part only)
 };
 
 struct GlueSteps {
-  std::string waitMessage;                  // the echo before the wait lines
-  std::vector<std::string> flagNames;       // as the wait lines name them: tga1done.flg
+  std::string waitMessage;             // the echo before the wait lines
+  std::vector<std::string> flagNames;  // as the wait lines name them: tga1done.flg
   std::vector<std::string> bandcatArguments;
   std::optional<std::vector<std::string>> hookArguments;
   std::vector<std::string> removePatterns;  // the del lines' patterns: tga?done.flg

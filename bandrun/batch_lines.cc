@@ -75,8 +75,8 @@ bool isChangeDirectory(std::string_view line, std::string_view& directory) {
     return false;
   }
   const std::string_view rest = line.substr(kCommand.size());
-  if (!rest.empty() && kBlanks.find(rest.front()) == std::string_view::npos && rest.front() != '.' &&
-      !bandfarm::isDirectorySeparator(rest.front())) {
+  if (!rest.empty() && kBlanks.find(rest.front()) == std::string_view::npos &&
+      rest.front() != '.' && !bandfarm::isDirectorySeparator(rest.front())) {
     return false;
   }
   directory = trimmed(rest);
@@ -87,7 +87,8 @@ std::vector<std::string> tail(const std::vector<std::string>& words, std::size_t
   return {words.begin() + static_cast<std::ptrdiff_t>(std::min(from, words.size())), words.end()};
 }
 
-// "if not exist NAME goto LABEL", "if exist NAME bandcat ...", "if exist NAME call process.bat ...".
+// "if not exist NAME goto LABEL", "if exist NAME bandcat ...", "if exist NAME call process.bat
+// ...".
 BatchLine readCondition(const std::vector<std::string>& words) {
   const bool negated = words.size() > 1 && sameDosName(words[1], "not");
   const std::size_t exist = negated ? 2 : 1;
@@ -125,19 +126,30 @@ bool sameDosName(std::string_view left, std::string_view right) {
                     [](char a, char b) { return lowerAscii(a) == lowerAscii(b); });
 }
 
+// The last "*" seen takes one more character of the name whenever the rest does not match.
 bool matchesDosPattern(std::string_view pattern, std::string_view name) {
-  if (pattern.empty()) return name.empty();
-  if (pattern.front() == '*') {
-    for (std::size_t skipped = 0; skipped <= name.size(); ++skipped) {
-      if (matchesDosPattern(pattern.substr(1), name.substr(skipped))) return true;
+  constexpr std::size_t kNoStar = std::string_view::npos;
+  std::size_t p = 0;
+  std::size_t n = 0;
+  std::size_t star = kNoStar;
+  std::size_t starName = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      starName = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || lowerAscii(pattern[p]) == lowerAscii(name[n]))) {
+      ++p;
+      ++n;
+    } else if (star != kNoStar) {
+      p = star + 1;
+      n = ++starName;
+    } else {
+      return false;
     }
-    return false;
   }
-  if (name.empty()) return false;
-  if (pattern.front() != '?' && lowerAscii(pattern.front()) != lowerAscii(name.front())) {
-    return false;
-  }
-  return matchesDosPattern(pattern.substr(1), name.substr(1));
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
 }
 
 std::vector<std::string> splitAtBlanks(std::string_view text) {

@@ -38,7 +38,7 @@ struct BatchLine {
 };
 
 // The line without its line end.
-BatchLine readBatchLine(std::string_view line);
+BatchLine readBatchLine(std::string_view text);
 
 // The line split at blanks (spaces and tabs), runs of blanks counting as one.
 std::vector<std::string> splitAtBlanks(std::string_view text);

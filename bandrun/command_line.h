@@ -12,12 +12,12 @@ enum class Command { help, version, part, glue, local, slurm };
 
 struct CommandLine {
   Command command = Command::help;
-  int part = 0;                               // part: the part's number
-  bool glue = true;                           // part: false with --no-glue
-  std::optional<int> timeoutSeconds{};        // glue: nothing waits for ever
-  std::optional<int> jobs{};                  // local: nothing runs every part at once
-  bool wait = false;                          // slurm: follow the jobs to their end
-  std::vector<std::string> sbatchOptions{};   // slurm: what follows "--"
+  int part = 0;                              // part: the part's number
+  bool glue = true;                          // part: false with --no-glue
+  std::optional<int> timeoutSeconds{};       // glue: nothing waits for ever
+  std::optional<int> jobs{};                 // local: nothing runs every part at once
+  bool wait = false;                         // slurm: follow the jobs to their end
+  std::vector<std::string> sbatchOptions{};  // slurm: what follows "--"
 };
 
 // `arguments` without the program's own name; nothing when they make no command.

@@ -11,9 +11,9 @@ std::vector<std::string> missingFlags(const std::vector<std::string>& flagNames,
                                       const std::vector<std::string>& entries) {
   std::vector<std::string> missing;
   for (const std::string& flag : flagNames) {
-    const bool present = std::any_of(entries.begin(), entries.end(), [&flag](const std::string& entry) {
-      return sameDosName(entry, flag);
-    });
+    const bool present =
+        std::any_of(entries.begin(), entries.end(),
+                    [&flag](const std::string& entry) { return sameDosName(entry, flag); });
     if (!present) missing.push_back(flag);
   }
   return missing;

@@ -1,5 +1,7 @@
 #include "bandrun/glue_run.h"
 
+#include <algorithm>
+
 #include "bandrun/batch_files.h"
 #include "bandrun/flag_wait.h"
 #include "bandrun/messages.h"
@@ -25,10 +27,15 @@ Outcome runHook(Machine& machine, const std::vector<std::string>& hookArguments)
   return Failure{statusOf(end), messages::hookFailed(*hook, endText(end))};
 }
 
-// "del tga?done.flg" as DOS does it: every entry here that the pattern matches, case ignored.
-Outcome removeFlags(Machine& machine, const std::vector<std::string>& patterns) {
+// "del tga?done.flg": the entries here that the pattern matches, case ignored, as DOS does it;
+// but only the flag files, so that an edited pattern ("*.*") never takes the picture along.
+Outcome removeFlags(Machine& machine, const GlueSteps& steps) {
   for (const std::string& entry : machine.host.directoryEntries(".")) {
-    for (const std::string& pattern : patterns) {
+    const bool isFlag =
+        std::any_of(steps.flagNames.begin(), steps.flagNames.end(),
+                    [&entry](const std::string& flag) { return sameDosName(entry, flag); });
+    if (!isFlag) continue;
+    for (const std::string& pattern : steps.removePatterns) {
       if (!matchesDosPattern(pattern, entry)) continue;
       if (const auto reason = machine.host.removeFile(entry)) {
         return Failure{kExitFailed, messages::flagNotRemoved(entry, *reason)};
@@ -39,15 +46,19 @@ Outcome removeFlags(Machine& machine, const std::vector<std::string>& patterns) 
   return std::nullopt;
 }
 
-}  // namespace
-
-Outcome runGlue(Machine& machine, const std::string& glueFile, std::optional<int> timeoutSeconds) {
+Result<GlueSteps> readGlue(Machine& machine, const std::string& glueFile) {
   const std::string path = machine.host.pathIgnoringCase(glueFile);
   Result<std::string> text = machine.host.readFile(path);
   if (const Failure* failed = failureOf(text)) {
     return Failure{kExitFailed, messages::unreadable(path, failed->message)};
   }
-  Result<GlueSteps> read = readGlueFile(path, std::get<std::string>(text));
+  return readGlueFile(path, std::get<std::string>(text));
+}
+
+}  // namespace
+
+Outcome runGlue(Machine& machine, const std::string& glueFile, std::optional<int> timeoutSeconds) {
+  Result<GlueSteps> read = readGlue(machine, glueFile);
   if (const Failure* failed = failureOf(read)) return *failed;
   const GlueSteps& steps = std::get<GlueSteps>(read);
 
@@ -59,12 +70,12 @@ Outcome runGlue(Machine& machine, const std::string& glueFile, std::optional<int
   std::vector<std::string> bandcat = {companionProgram(machine.host, kBandcatProgram)};
   bandcat.insert(bandcat.end(), steps.bandcatArguments.begin(), steps.bandcatArguments.end());
   const ProgramEnd glued = runProgram(machine.programs, bandcat);
-  // The flags stay when there is no picture: rendering the failed part again then ends the job.
+  // Without a picture the flags stay: render the failed part again, glue again, and it is done.
   if (!glued.succeeded()) return Failure{statusOf(glued), messages::bandcatFailed(endText(glued))};
 
   Outcome hook;
   if (steps.hookArguments) hook = runHook(machine, *steps.hookArguments);
-  if (Outcome removed = removeFlags(machine, steps.removePatterns)) return removed;
+  if (Outcome removed = removeFlags(machine, steps)) return removed;
   return hook;
 }
 

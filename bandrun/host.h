@@ -19,7 +19,8 @@ class Host {
   virtual Result<std::string> readFile(const std::string& path) = 0;
   // Creates or replaces `path` with `bytes`; never writes through a symbolic link. Nothing, or
   // the reason.
-  virtual std::optional<std::string> writeFile(const std::string& path, const std::string& bytes) = 0;
+  virtual std::optional<std::string> writeFile(const std::string& path,
+                                               const std::string& bytes) = 0;
   virtual std::optional<std::string> removeFile(const std::string& path) = 0;
   // The names in a directory, "." and ".." left out; empty when it cannot be read.
   virtual std::vector<std::string> directoryEntries(const std::string& directory) = 0;

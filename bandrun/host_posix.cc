@@ -66,8 +66,8 @@ class PosixHost : public Host {
   }
 
   std::optional<std::string> writeFile(const std::string& path, const std::string& bytes) override {
-    Descriptor file(::open(path.c_str(),
-                           O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+    Descriptor file(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
     if (file.get() < 0) return errno == ELOOP ? "a symbolic link" : reasonOf(errno);
     if (!isRegular(file.get())) return "not a regular file";
     if (::ftruncate(file.get(), 0) != 0) return reasonOf(errno);

@@ -50,6 +50,7 @@ Outcome runLocal(Machine& machine, std::optional<int> jobs) {
     }
     if (running.empty()) continue;
     std::vector<ChildId> ids;
+    ids.reserve(running.size());
     for (const auto& [id, part] : running) ids.push_back(id);
     const Ended ended = machine.programs.waitForAny(ids);
     const int part = running.at(ended.id);

@@ -12,7 +12,7 @@
 int main(int argc, char** argv) {
   bandrun::stopChildrenWithThisProgram();
   const std::vector<std::string> arguments(argv, argv + argc);
-  bandrun::StandardStreams console;
+  bandrun::StandardStreams console{};
   bandrun::Machine machine{bandrun::realHost(), bandrun::childProcesses(), console};
   return bandrun::runBandrun(arguments, machine);
 }

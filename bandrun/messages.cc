@@ -101,12 +101,14 @@ std::string flagOwner(const std::string& flagName) {
 
 std::string waitingFor(const std::vector<std::string>& flagNames) {
   std::vector<std::string> owners;
+  owners.reserve(flagNames.size());
   for (const std::string& name : flagNames) owners.push_back(flagOwner(name));
   return "bandrun: waiting for " + listed(owners) + " to finish\n";
 }
 
 std::string flagsMissing(int seconds, const std::vector<std::string>& flagNames) {
   std::vector<std::string> owners;
+  owners.reserve(flagNames.size());
   for (const std::string& name : flagNames) owners.push_back(flagOwner(name) + " (" + name + ")");
   return kFailure + "after " + std::to_string(seconds) + " s still no flag file from " +
          listed(owners) + "\n";
@@ -129,9 +131,9 @@ std::string submissionFailed(const std::string& what, const std::string& end) {
 }
 
 std::string submitted(const std::string& arrayJob, int parts, const std::string& glueJob) {
-  return "bandrun: parts 1-" + std::to_string(parts) + ": Slurm job " + arrayJob +
-         " (tasks " + arrayJob + "_1 ... " + arrayJob + "_" + std::to_string(parts) +
-         "); glue: Slurm job " + glueJob + "\n";
+  return "bandrun: parts 1-" + std::to_string(parts) + ": Slurm job " + arrayJob + " (tasks " +
+         arrayJob + "_1 ... " + arrayJob + "_" + std::to_string(parts) + "); glue: Slurm job " +
+         glueJob + "\n";
 }
 
 std::string slurmPartEnded(int part, const std::string& state) {
@@ -155,8 +157,7 @@ std::string slurmGlueFailed(const std::string& glueJob, const std::string& state
 }
 
 std::string slurmGlueCancelled(const std::string& glueJob, const std::string& reason) {
-  return kFailure + "the glue job " + glueJob + " was cancelled (" + reason +
-         "): no picture\n";
+  return kFailure + "the glue job " + glueJob + " was cancelled (" + reason + "): no picture\n";
 }
 
 std::string slurmJobLost(const std::string& job, const std::string& end) {

@@ -61,7 +61,8 @@ Outcome runGlueCall(Machine& machine, int part, const PartSteps& steps) {
   if (steps.glueDirectory && !steps.glueDirectory->empty()) {
     const std::optional<std::string> directory =
         machine.host.hostPathOfDosName(*steps.glueDirectory);
-    if (!directory) return Failure{kExitFailed, messages::missingDrive(fileName, *steps.glueDirectory)};
+    if (!directory)
+      return Failure{kExitFailed, messages::missingDrive(fileName, *steps.glueDirectory)};
     if (const auto reason = machine.host.changeDirectory(*directory)) {
       return Failure{kExitFailed, messages::noDirectory(fileName, *directory, *reason)};
     }

@@ -1,9 +1,10 @@
 // bandrun's children on POSIX, through the shared process layer; a child whose output bandrun
-// reads (sbatch, scontrol) writes it into an unnamed temporary file.
+// reads (sbatch, scontrol) writes it into an unnamed file in memory.
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <memory>
 
 #include "bandrun/programs.h"
 #include "common/process.h"
@@ -27,20 +28,37 @@ std::string faultText(bandfarm::StartFault fault) {
 }
 
 ProgramEnd endOf(const bandfarm::ProcessEnd& end) {
-  return {end.kind == bandfarm::EndKind::exited ? EndKind::exited : EndKind::signalled,
-          end.value, ""};
+  return {end.kind == bandfarm::EndKind::exited ? EndKind::exited : EndKind::signalled, end.value,
+          ""};
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
+// Closes the descriptor when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+  ~Descriptor() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor(Descriptor&&) = delete;
+  Descriptor& operator=(Descriptor&&) = delete;
+  int get() const { return descriptor_; }
+
+ private:
+  int descriptor_;
 };
 
-std::string contentOf(std::FILE* file) {
+std::string contentOf(int descriptor) {
   std::string content;
-  std::rewind(file);
   char buffer[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, got);
+  ssize_t got = 0;
+  while ((got = ::pread(descriptor, buffer, sizeof buffer, static_cast<off_t>(content.size()))) !=
+         0) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
   return content;
 }
 
@@ -62,21 +80,18 @@ class ChildProcesses : public Programs {
 
   ProgramEnd runCollecting(const std::vector<std::string>& arguments,
                            std::string& output) override {
-    const std::unique_ptr<std::FILE, FileCloser> collected(std::tmpfile());
-    if (!collected) return {EndKind::notStarted, 0, "no temporary file for its output"};
+    const Descriptor collected(::memfd_create("bandrun-output", MFD_CLOEXEC));
+    ProgramEnd uncollected{EndKind::notStarted, 0, "its output could not be collected"};
+    if (collected.get() < 0) return uncollected;
     // The child takes the standard output it finds at its start; bandrun's own comes back.
-    std::fflush(stdout);
-    const int ownOutput = ::dup(STDOUT_FILENO);
-    if (ownOutput < 0 || ::dup2(::fileno(collected.get()), STDOUT_FILENO) < 0) {
-      if (ownOutput >= 0) ::close(ownOutput);
-      return {EndKind::notStarted, 0, "its output could not be collected"};
-    }
+    static_cast<void>(std::fflush(stdout));
+    const Descriptor ownOutput(::dup(STDOUT_FILENO));
+    if (ownOutput.get() < 0 || ::dup2(collected.get(), STDOUT_FILENO) < 0) return uncollected;
     const Started started = start(arguments);
-    ::dup2(ownOutput, STDOUT_FILENO);
-    ::close(ownOutput);
+    if (::dup2(ownOutput.get(), STDOUT_FILENO) < 0) return uncollected;
     if (!started.started()) return started.refusal;
     const ChildId running[] = {started.id};
-    const ProgramEnd end = waitForAny(running).end;
+    ProgramEnd end = waitForAny(running).end;
     output = contentOf(collected.get());
     return end;
   }

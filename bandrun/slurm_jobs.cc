@@ -14,9 +14,8 @@ constexpr char kGlueOutput[] = "bandrun-%j-glue.out";
 constexpr std::string_view kShellQuote = "'";
 constexpr std::string_view kQuotedQuote = "'\\''";  // closes the quotes, a quote, reopens them
 
-std::vector<std::string> withOptions(std::vector<std::string> arguments,
-                                     const SlurmSubmission& job, const std::string& output,
-                                     const std::string& command) {
+std::vector<std::string> withOptions(std::vector<std::string> arguments, const SlurmSubmission& job,
+                                     const std::string& output, const std::string& command) {
   if (!namesOutput(job.options)) arguments.push_back("--output=" + output);
   // The user's options after bandrun's own, so that theirs win where both name one.
   arguments.insert(arguments.end(), job.options.begin(), job.options.end());
@@ -30,9 +29,10 @@ bool isKey(std::string_view token) {
       std::isalpha(static_cast<unsigned char>(token.front())) == 0) {
     return false;
   }
-  return std::all_of(token.begin(), token.begin() + static_cast<std::ptrdiff_t>(equals), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == ':' || c == '/';
-  });
+  return std::all_of(
+      token.begin(), token.begin() + static_cast<std::ptrdiff_t>(equals), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == ':' || c == '/';
+      });
 }
 
 // "Key=Value Key=Value ...": a value with blanks in it (a path) goes on to the next key.
@@ -101,8 +101,8 @@ bool namesOutput(const std::vector<std::string>& options) {
 }
 
 std::vector<std::string> partsSubmission(const SlurmSubmission& job) {
-  const std::string command = "exec " + shellWord(job.bandrun) +
-                              " part \"$SLURM_ARRAY_TASK_ID\" --no-glue";
+  const std::string command =
+      "exec " + shellWord(job.bandrun) + " part \"$SLURM_ARRAY_TASK_ID\" --no-glue";
   return withOptions({kSbatch, "--parsable", "--job-name=bandrun-parts",
                       "--array=1-" + std::to_string(job.parts), "--chdir=" + job.jobDirectory},
                      job, kPartsOutput, command);
@@ -111,10 +111,10 @@ std::vector<std::string> partsSubmission(const SlurmSubmission& job) {
 std::vector<std::string> glueSubmission(const SlurmSubmission& job, const std::string& partsJob) {
   const std::string command = "exec " + shellWord(job.bandrun) + " glue --timeout " +
                               std::to_string(kGlueJobTimeoutSeconds);
-  return withOptions({kSbatch, "--parsable", "--job-name=bandrun-glue",
-                      "--dependency=afterok:" + partsJob, "--kill-on-invalid-dep=yes",
-                      "--chdir=" + job.glueDirectory},
-                     job, job.jobDirectory + "/" + kGlueOutput, command);
+  return withOptions(
+      {kSbatch, "--parsable", "--job-name=bandrun-glue", "--dependency=afterok:" + partsJob,
+       "--kill-on-invalid-dep=yes", "--chdir=" + job.glueDirectory},
+      job, job.jobDirectory + "/" + kGlueOutput, command);
 }
 
 std::optional<std::string> submittedJobId(std::string_view output) {
@@ -141,7 +141,7 @@ std::vector<SlurmJobRecord> readJobRecords(std::string_view scontrolOutput) {
 
 bool isFinalState(std::string_view state) {
   constexpr std::array<std::string_view, 10> kFinal = {
-      "COMPLETED", "FAILED",  "CANCELLED",     "TIMEOUT",   "NODE_FAIL",
+      "COMPLETED", "FAILED",    "CANCELLED",     "TIMEOUT",  "NODE_FAIL",
       "PREEMPTED", "BOOT_FAIL", "OUT_OF_MEMORY", "DEADLINE", "REVOKED"};
   return std::find(kFinal.begin(), kFinal.end(), state) != kFinal.end();
 }
@@ -150,8 +150,9 @@ int statusOfExitCode(std::string_view exitCode) {
   constexpr int kSignalBase = 128;
   const std::size_t colon = exitCode.find(':');
   const std::optional<int> status = wholeNumber(exitCode.substr(0, colon));
-  const std::optional<int> signal =
-      colon == std::string_view::npos ? std::optional<int>(0) : wholeNumber(exitCode.substr(colon + 1));
+  const std::optional<int> signal = colon == std::string_view::npos
+                                        ? std::optional<int>(0)
+                                        : wholeNumber(exitCode.substr(colon + 1));
   if (signal && *signal != 0) return kSignalBase + *signal;
   return status.value_or(1);
 }

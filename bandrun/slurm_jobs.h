@@ -11,9 +11,9 @@
 namespace bandrun {
 
 struct SlurmSubmission {
-  std::string bandrun;          // bandrun's own executable, absolute
-  std::string jobDirectory;     // where the part batch files are, absolute
-  std::string glueDirectory;    // where glue.bat is, absolute
+  std::string bandrun;        // bandrun's own executable, absolute
+  std::string jobDirectory;   // where the part batch files are, absolute
+  std::string glueDirectory;  // where glue.bat is, absolute
   int parts = 0;
   std::vector<std::string> options;  // the user's sbatch options, for both jobs
 };
@@ -42,11 +42,11 @@ std::string shellWord(std::string_view text);
 // One job or array task of `scontrol -o show job`.
 struct SlurmJobRecord {
   std::string jobId;
-  std::vector<int> arrayTasks;   // the tasks it stands for: "2", or "2-3,5" while pending;
-                                 // none for a plain job
-  std::string state;             // COMPLETED, FAILED, CANCELLED, ...
+  std::vector<int> arrayTasks;  // the tasks it stands for: "2", or "2-3,5" while pending;
+                                // none for a plain job
+  std::string state;            // COMPLETED, FAILED, CANCELLED, ...
   std::string reason;
-  std::string exitCode;          // "status:signal"
+  std::string exitCode;  // "status:signal"
   std::string standardOutput;
 };
 

@@ -25,7 +25,10 @@ Result<SlurmSubmission> describeJob(Machine& machine, const std::vector<std::str
   const std::optional<std::string>& glueDirectory = job.last().glueDirectory;
   if (glueDirectory && !glueDirectory->empty()) {
     const std::optional<std::string> path = machine.host.hostPathOfDosName(*glueDirectory);
-    if (!path) return Failure{kExitFailed, messages::missingDrive("part" + std::to_string(job.count()) + ".bat", *glueDirectory)};
+    if (!path)
+      return Failure{
+          kExitFailed,
+          messages::missingDrive("part" + std::to_string(job.count()) + ".bat", *glueDirectory)};
     submission.glueDirectory = absolute(machine, *path);
   }
   return submission;
@@ -35,7 +38,8 @@ Result<std::string> submit(Machine& machine, const std::vector<std::string>& arg
                            const std::string& what) {
   std::string output;
   const ProgramEnd end = machine.programs.runCollecting(arguments, output);
-  if (!end.succeeded()) return Failure{statusOf(end), messages::submissionFailed(what, endText(end))};
+  if (!end.succeeded())
+    return Failure{statusOf(end), messages::submissionFailed(what, endText(end))};
   std::optional<std::string> id = submittedJobId(output);
   if (!id) {
     return Failure{kExitFailed, messages::submissionFailed(what, "gave no job id: " + output)};
@@ -59,7 +63,9 @@ bool succeeded(const SlurmJobRecord& record) {
 class JobFollower {
  public:
   JobFollower(Machine& machine, std::string partsJob, std::string glueJob, int parts)
-      : machine_(machine), partsJob_(std::move(partsJob)), glueJob_(std::move(glueJob)),
+      : machine_(machine),
+        partsJob_(std::move(partsJob)),
+        glueJob_(std::move(glueJob)),
         parts_(parts) {}
 
   Outcome follow() {
@@ -98,9 +104,9 @@ class JobFollower {
       return std::nullopt;
     }
     if (glue.state != "CANCELLED") {
-      return Failure{statusOfExitCode(glue.exitCode),
-                     messages::slurmGlueFailed(glueJob_, glue.state, glue.exitCode,
-                                               glue.standardOutput)};
+      return Failure{
+          statusOfExitCode(glue.exitCode),
+          messages::slurmGlueFailed(glueJob_, glue.state, glue.exitCode, glue.standardOutput)};
     }
     Failure failure{kExitFailed, ""};
     bool partFailed = false;
@@ -108,8 +114,8 @@ class JobFollower {
       if (succeeded(task)) continue;
       if (!partFailed) failure.status = std::max(statusOfExitCode(task.exitCode), kExitFailed);
       partFailed = true;
-      failure.message += messages::slurmPartFailed(part, task.state, task.exitCode,
-                                                   task.standardOutput);
+      failure.message +=
+          messages::slurmPartFailed(part, task.state, task.exitCode, task.standardOutput);
     }
     failure.message += messages::slurmGlueCancelled(glueJob_, glue.reason);
     return failure;

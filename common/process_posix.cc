@@ -117,11 +117,11 @@ void sleepMilliseconds(int milliseconds) {
   ::prctl(PR_SET_PDEATHSIG, kParentDeathSignal);
   if (::getppid() != parent) ::_exit(kExecFailedStatus);  // the parent died before the prctl
   for (std::size_t index = 0; index < kStopRequests.size(); ++index) {
-    if (requestHandled[index]) ::signal(kStopRequests[index], SIG_DFL);
+    if (requestHandled[index]) static_cast<void>(::signal(kStopRequests[index], SIG_DFL));
   }
   // The programs ignore these for their own writes; the child gets the ordinary behaviour.
-  ::signal(SIGPIPE, SIG_DFL);
-  ::signal(SIGXFSZ, SIG_DFL);
+  static_cast<void>(::signal(SIGPIPE, SIG_DFL));
+  static_cast<void>(::signal(SIGXFSZ, SIG_DFL));
   ::sigprocmask(SIG_SETMASK, &parentMask, nullptr);
   ::execvp(argv[0], argv);
   const int error = errno;
@@ -194,9 +194,11 @@ extern "C" void stopAndEnd(int request) {
 
 ProcessStart startProcess(std::span<const std::string> arguments) {
   if (arguments.empty()) return {0, StartFault::notFound};
+  // exec takes its arguments as writable strings.
+  std::vector<std::string> copies(arguments.begin(), arguments.end());
   std::vector<char*> argv;
-  argv.reserve(arguments.size() + 1);
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.reserve(copies.size() + 1);
+  for (std::string& argument : copies) argv.push_back(argument.data());
   argv.push_back(nullptr);
 
   int errorPipe[2];

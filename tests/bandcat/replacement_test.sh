@@ -50,9 +50,9 @@ for kind in link fifo directory; do
     fifo) mkfifo chess.TGA ;;
     directory) mkdir chess.TGA ;;
   esac
-  listing=$(ls -la --time-style=+ | sort)
+  listing=$(ls -la --time-style=+ | grep -v " \.\.$" | sort)
   expect_run "$kind under the name" 1 "$LOGS/refused.txt" -- chess part1.tga part2.tga
-  [ "$(ls -la --time-style=+ | sort)" = "$listing" ] || fail "$kind under the name: the directory changed"
+  [ "$(ls -la --time-style=+ | grep -v " \.\.$" | sort)" = "$listing" ] || fail "$kind under the name: the directory changed"
   [ "$(cat target.txt)" = elsewhere ] || fail "$kind under the name: the link's file changed"
   rm -r chess.TGA
 done

@@ -2,7 +2,9 @@
 file is being written, then ended by a signal (SIGKILL included), or finding a link or a FIFO
 planted under the file's name before it takes it; a job copied with hard links (cp -al) and run
 again in the copy. Every batch file on disk is at every moment the older file or one run's
-whole new file, and nothing is left aside."""
+whole new file, and nothing is left aside: also where the files are built under hidden names
+(BANDJOBS_NAMED_ASIDE, the way of file systems without unnamed files), but for SIGKILL, which
+no program can clean up after."""
 import os
 import signal
 import stat
@@ -14,6 +16,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 from blocked_run import BlockedRun, run_output  # noqa: E402
 
 BANDJOBS = os.environ["BANDJOBS"]
+NAMED_ASIDE = os.environ.get("BANDJOBS_NAMED_ASIDE")
 failures = 0
 
 
@@ -50,8 +53,8 @@ _, OLDER_FILES = reference(["chess"], OLDER_ANSWERS)
 BLOCKED_AT = NEW_OUTPUT.index(b"Writing part2.bat")
 
 
-def blocked_run(directory):
-    run = BlockedRun(BANDJOBS, directory, ARGS, ANSWERS, BLOCKED_AT)
+def blocked_run(directory, bandjobs=BANDJOBS):
+    run = BlockedRun(bandjobs, directory, ARGS, ANSWERS, BLOCKED_AT)
     if not run.blocked:
         fail(f"{directory}: the run did not block in its screen write")
     return run
@@ -77,26 +80,34 @@ with tempfile.TemporaryDirectory() as work:
     # A signal while blocked: no batch file of the run (part1.bat is not whole until it is
     # closed), and over an older job, every older file as it was. SIGKILL too: the file aside
     # has no name, so `ls -a` shows nothing more.
-    for number in ENDING:
-        for older in (False, True):
-            case = f"{signal.Signals(number).name}, {'older job' if older else 'new job'}"
-            d = os.path.join(work, f"{number}-{older}")
-            os.mkdir(d)
-            if older:
-                put_older_job(d)
-            status, _ = blocked_run(d).signal(number)
-            if status != -number:
-                fail(f"{case}: status {status}, expected the signal {number}")
-            check_left(case, d, OLDER_FILES if older else {})
+    ways = [("unnamed", BANDJOBS)]
+    if NAMED_ASIDE:
+        ways.append(("named", NAMED_ASIDE))
+    else:
+        fail("BANDJOBS_NAMED_ASIDE is not set: the hidden-name way goes untested")
+    for way, bandjobs in ways:
+        for number in ENDING:
+            if way == "named" and number == signal.SIGKILL:
+                continue
+            for older in (False, True):
+                case = f"{way}, {signal.Signals(number).name}, {'older' if older else 'new'} job"
+                d = os.path.join(work, f"{way}-{number}-{older}")
+                os.mkdir(d)
+                if older:
+                    put_older_job(d)
+                status, _ = blocked_run(d, bandjobs).signal(number)
+                if status != -number:
+                    fail(f"{case}: status {status}, expected the signal {number}")
+                check_left(case, d, OLDER_FILES if older else {})
 
     # A symbolic link or a FIFO planted under part1.bat while the run is blocked: the name is
     # looked at again before the file takes it, so it is refused as it would have been at the
     # opening, and what was planted stays.
-    for planted in ("symlink", "fifo"):
-        d = os.path.join(work, planted)
+    for planted, (way, bandjobs) in [(p, w) for p in ("symlink", "fifo") for w in ways]:
+        d = os.path.join(work, f"{planted}-{way}")
         os.mkdir(d)
         put_older_job(d)
-        run = blocked_run(d)
+        run = blocked_run(d, bandjobs)
         target = os.path.join(d, "part1.bat")
         os.unlink(target)
         if planted == "symlink":

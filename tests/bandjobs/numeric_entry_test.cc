@@ -9,6 +9,7 @@
 #include "bandjobs/run_end.h"
 #include "support/recording_console_output.h"
 #include "support/scripted_keys.h"
+#include "support/death_output.h"
 
 namespace bandjobs {
 namespace {
@@ -177,8 +178,9 @@ TEST(NumericEntryDeathTest, EndOfRedirectedInputEndsTheRun) {
         readInteger(screen.console, keys);
       },
       ::testing::ExitedWithCode(kFailureExitStatus),
-      "row 6: \\[Number of cols \\[320\\] \\? 12 *\\] row 7: \\[Input past end of file in module "
-      "BANDJOBS at address [0-9A-F]{4}:[0-9A-F]{4}");
+      test_support::ContainsPattern(
+          "row 6: \\[Number of cols \\[320\\] \\? 12 *\\] row 7: \\[Input past end of file in "
+          "module BANDJOBS at address [0-9A-F]{4}:[0-9A-F]{4}"));
 }
 
 TEST(NumericEntryDeathTest, CtrlCWritesBreakAfterTheTypedTextAndDiscardsTheWaitingKeys) {
@@ -190,8 +192,8 @@ TEST(NumericEntryDeathTest, CtrlCWritesBreakAfterTheTypedTextAndDiscardsTheWaiti
         readInteger(screen.console, keys);
       },
       ::testing::ExitedWithCode(kBreakExitStatus),
-      "row 6: \\[Number of cols \\[320\\] \\? 12\\*Break\\* *\\] "
-      "row 7: \\[Number of rows \\[200\\] *\\] discards 1 keys left 2");
+      test_support::ContainsPattern("row 6: \\[Number of cols \\[320\\] \\? 12\\*Break\\* *\\] "
+      "row 7: \\[Number of rows \\[200\\] *\\] discards 1 keys left 2"));
 }
 
 TEST(NumericEntryDeathTest, ABreakTypedAheadEndsTheFirstEntry) {
@@ -203,8 +205,8 @@ TEST(NumericEntryDeathTest, ABreakTypedAheadEndsTheFirstEntry) {
         readInteger(screen.console, keys);
       },
       ::testing::ExitedWithCode(kBreakExitStatus),
-      "row 6: \\[Number of cols \\[320\\] \\? 6\\*Break\\* *\\] "
-      "row 7: \\[Number of rows \\[200\\] *\\] discards 1 keys left 0");
+      test_support::ContainsPattern("row 6: \\[Number of cols \\[320\\] \\? 6\\*Break\\* *\\] "
+      "row 7: \\[Number of rows \\[200\\] *\\] discards 1 keys left 0"));
 }
 
 }  // namespace

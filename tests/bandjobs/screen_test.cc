@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bandjobs/run_end.h"
+#include "support/death_output.h"
 
 namespace bandjobs {
 namespace {
@@ -311,7 +312,8 @@ TEST_P(MoveCursorOffScreenTest, EndsTheRunWithIllegalFunctionCall) {
         console.moveCursor(c.row, c.column);
       },
       testing::ExitedWithCode(kFailureExitStatus),
-      "^\r\nIllegal function call in module BANDJOBS at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$");
+      test_support::ContainsPattern(
+          "^\r\nIllegal function call in module BANDJOBS at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screen, MoveCursorOffScreenTest,

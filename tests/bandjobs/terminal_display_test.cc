@@ -160,7 +160,7 @@ TEST(TerminalDisplay, RestoreShowsTheCursorWithTheTerminalsShapeAndAutoWrapOn) {
 TEST(TerminalDisplay, ATooSmallTerminalShowsOneLineInPlaceOfTheScreen) {
   struct Case {
     terminal::DisplaySize size;
-    const char* line;
+    const char* line = nullptr;
   } const cases[] = {
       {{79, 25}, "bandjobs needs a terminal of at least 80 x 24 characters; this one is 79 x 25."},
       {{80, 23}, "bandjobs needs a terminal of at least 80 x 24 characters; this one is 80 x 23."},

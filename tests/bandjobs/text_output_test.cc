@@ -1,42 +1,19 @@
 #include "bandjobs/text_output.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <algorithm>
-#include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <iostream>
 #include <string>
-#include <vector>
 
-#include "bandjobs/run_end.h"
-#include "bandjobs/terminal.h"
-#include "support/scratch_directory.h"
+#include "support/death_output.h"
+#include "support/text_output_fixture.h"
 
 namespace bandjobs {
 namespace {
 
+using test_support::ContainsPattern;
 using test_support::fileBytes;
 using test_support::putFile;
 namespace fs = std::filesystem;
-
-class TextOutput : public testing::Test {
- protected:
-  void TearDown() override { closeOutput(); }
-  test_support::ScratchDirectory scratch_;
-};
-
-// Text of `size` bytes in lines of varying length, each ending in CR LF where it fits.
-std::string sampleText(std::size_t size) {
-  std::string text;
-  for (std::size_t line = 1; text.size() < size; ++line) {
-    text += std::string(line * 7 % 90, static_cast<char>('a' + line % 26)) + "\r\n";
-  }
-  text.resize(size);
-  return text;
-}
 
 TEST_F(TextOutput, FileHoldsExactlyTheBytesWrittenWhateverTheirCountAgainstTheBuffer) {
   for (const std::size_t size : {0, 1, 511, 512, 513, 1024, 1025, 1700}) {
@@ -89,86 +66,6 @@ TEST_F(TextOutput, OpenThenCloseLeavesAnEmptyFile) {
 
 // Both ways of building aside: unnamed where the file system can, under a hidden name where it
 // cannot (NFS, SMB).
-class TextOutputAside : public TextOutput,
-                        public testing::WithParamInterface<bandfarm::AsideMode> {
- protected:
-  void SetUp() override { buildOutputAside(GetParam()); }
-  void TearDown() override {
-    TextOutput::TearDown();
-    buildOutputAside(bandfarm::AsideMode::unnamedWherePossible);
-  }
-  // Everything in the directory but the given names: nothing may be left aside.
-  static std::vector<std::string> otherNames(std::initializer_list<std::string> known) {
-    std::vector<std::string> others;
-    for (const auto& entry : fs::directory_iterator(".")) {
-      const std::string name = entry.path().filename().string();
-      if (std::find(known.begin(), known.end(), name) == known.end()) others.push_back(name);
-    }
-    return others;
-  }
-};
-
-TEST_P(TextOutputAside, AnOlderFileKeepsItsContentUntilTheNewOneIsClosedAndGivesItsBits) {
-  putFile("glue.bat", "old content\r\n");
-  fs::permissions("glue.bat", fs::perms::owner_read | fs::perms::owner_write);
-  openOutput("glue.bat");
-  writeLine("@echo off");
-  writeText(std::string(600, 'y'));  // a full buffer goes out, into the file aside
-  EXPECT_EQ(fileBytes("glue.bat"), "old content\r\n");
-  closeOutput();
-  EXPECT_EQ(fileBytes("glue.bat"), "@echo off\r\n" + std::string(600, 'y'));
-  EXPECT_EQ(fs::status("glue.bat").permissions(), fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(otherNames({"glue.bat"}), std::vector<std::string>{});
-}
-
-TEST_P(TextOutputAside, AHardLinkedOlderFileIsReplacedAndItsOtherNameKeepsItsBytes) {
-  putFile("part1.bat", "rem the first job\r\n");
-  fs::create_hard_link("part1.bat", "first-job.bat");
-  openOutput("part1.bat");
-  writeLine("rem part1.bat");
-  closeOutput();
-  EXPECT_EQ(fileBytes("part1.bat"), "rem part1.bat\r\n");
-  EXPECT_EQ(fileBytes("first-job.bat"), "rem the first job\r\n");
-  EXPECT_EQ(fs::hard_link_count("first-job.bat"), 1u);
-}
-
-TEST_P(TextOutputAside, NothingIsLeftAsideAndANewFileHasNoNameUntilItIsClosed) {
-  openOutput("part2.bat");
-  writeText(std::string(1500, 'z'));
-  EXPECT_FALSE(fs::exists("part2.bat"));
-  closeOutput();
-  EXPECT_EQ(fileBytes("part2.bat"), std::string(1500, 'z'));
-  EXPECT_EQ(otherNames({"part2.bat"}), std::vector<std::string>{});
-}
-
-// A run ended by a signal while a file is built aside: the older file stays as it was and
-// nothing is left aside, also under a hidden name.
-TEST_P(TextOutputAside, ASignalLeavesTheOlderFileAndNothingAside) {
-  putFile("part1.bat", "rem the older job\r\n");
-  for (const int signalNumber : {SIGTERM, SIGUSR1, SIGALRM}) {
-    EXPECT_EXIT(
-        {
-          terminal::startTerminal({}, "");
-          openOutput("part1.bat");
-          writeText(std::string(700, 'n'));
-          raise(signalNumber);
-        },
-        testing::KilledBySignal(signalNumber), "")
-        << signalNumber;
-    EXPECT_EQ(fileBytes("part1.bat"), "rem the older job\r\n");
-    EXPECT_EQ(otherNames({"part1.bat"}), std::vector<std::string>{});
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(BothWays, TextOutputAside,
-                         testing::Values(bandfarm::AsideMode::unnamedWherePossible,
-                                         bandfarm::AsideMode::namedOnly),
-                         [](const testing::TestParamInfo<bandfarm::AsideMode>& info) {
-                           return info.param == bandfarm::AsideMode::namedOnly
-                                      ? std::string("Named")
-                                      : std::string("Unnamed");
-                         });
-
 TEST_F(TextOutput, CloseWithoutAnOpenFileDoesNothing) {
   closeOutput();
   closeOutput();
@@ -208,108 +105,16 @@ TEST_F(TextOutput, DigitTemplatesTakeTheNumberAndMarkOneThatDoesNotFit) {
             "bandcat chess part1.tga part%10.tga\r\necho Done. > TGA3DONE.FLG\r\n");
 }
 
-TEST_F(TextOutput, NamesTakeBothSeparatorsAndDosDrivesMappedToHostDirectories) {
-  fs::create_directories("drive/glue");
-  fs::create_directories("sub");
-  setenv("DOS_DRIVE_Q", (scratch_.path() / "drive").c_str(), 1);
-  for (const char* name : {"q:\\glue\\a.bat", "Q:/glue/b.bat", "q:c.bat", "sub\\d.bat"}) {
-    openOutput(name);
-    writeLine(name);
-    closeOutput();
-  }
-  unsetenv("DOS_DRIVE_Q");
-  EXPECT_EQ(fileBytes("drive/glue/a.bat"), "q:\\glue\\a.bat\r\n");
-  EXPECT_EQ(fileBytes("drive/glue/b.bat"), "Q:/glue/b.bat\r\n");
-  EXPECT_EQ(fileBytes("drive/c.bat"), "q:c.bat\r\n");
-  EXPECT_EQ(fileBytes("sub/d.bat"), "sub\\d.bat\r\n");
-}
-
-}  // namespace
-}  // namespace bandjobs
-
-namespace bandjobs {
-namespace {
-
-// Failures end the run: each case runs in a child process whose failure report goes to
-// standard error, where the death test reads it.
-class TextOutputFailure : public TextOutput {
- protected:
-  static void reportToStandardError() {
-    setReportChannel({.writeStandardOutput = [](std::string_view bytes) { std::cerr << bytes; },
-                      .waitForKeyPress = nullptr});
-  }
-  static std::string report(const std::string& message) {
-    return "^\r\n" + message + " in module BANDJOBS at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$";
-  }
-};
-
-TEST_F(TextOutputFailure, NamesAreCheckedBeforeAnyFileIsTouched) {
-  struct Case {
-    std::string name;
-    const char* message;
-  } const cases[] = {
-      {"", "Bad file name or number"},
-      {"a+b.bat", "Bad file name"},
-      {"a,b.bat", "Bad file name"},
-      {"a;b.bat", "Bad file name"},
-      {"a<b.bat", "Bad file name"},
-      {"a=b.bat", "Bad file name"},
-      {"a>b.bat", "Bad file name"},
-      {"a[b.bat", "Bad file name"},
-      {"a]b.bat", "Bad file name"},
-      {"a|b.bat", "Bad file name"},
-      {"a\"b.bat", "Bad file name"},
-      {"ab:c.bat", "Bad file name"},
-      {"a\tb.bat", "Bad file name"},
-      {"sub\\a?.bat", "Bad file name"},
-      {"sub/a*.bat", "Bad file name"},
-      {std::string(5000, 'n'), "Bad file name"},
-      {"x:\\glue\\glue.bat", "Device unavailable"},
-      {"x:glue.bat", "Device unavailable"},
-      // Wildcards count only in the file's own name; this directory simply does not exist.
-      {"su*b\\a.bat", "Path not found"},
-  };
-  unsetenv("DOS_DRIVE_X");
-  for (const Case& c : cases) {
-    EXPECT_EXIT((reportToStandardError(), openOutput(c.name)),
-                testing::ExitedWithCode(kFailureExitStatus), report(c.message))
-        << c.name;
-  }
-  EXPECT_TRUE(std::filesystem::is_empty(scratch_.path()));
-}
-
-TEST_F(TextOutputFailure, OpeningReportsWhatStandsInTheWay) {
-  std::filesystem::create_directory("dir.bat");
-  putFile("file.txt", "a file, not a directory\r\n");
-  putFile("target.txt", "kept\r\n");
-  std::filesystem::create_symlink("target.txt", "link.bat");
-  std::filesystem::create_symlink("nowhere.txt", "dangling.bat");
-  ASSERT_EQ(mkfifo("fifo.bat", 0666), 0);
-  struct Case {
-    const char* name;
-    const char* message;
-  } const cases[] = {
-      {"missing\\glue.bat", "Path not found"},    {"file.txt\\glue.bat", "Path not found"},
-      {"dir.bat", "Path/File access error"},      {"link.bat", "Path/File access error"},
-      {"dangling.bat", "Path/File access error"}, {"fifo.bat", "Path/File access error"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EXIT((reportToStandardError(), openOutput(c.name)),
-                testing::ExitedWithCode(kFailureExitStatus), report(c.message))
-        << c.name;
-  }
-  EXPECT_EQ(fileBytes("target.txt"), "kept\r\n");
-  EXPECT_FALSE(std::filesystem::exists("nowhere.txt"));
-  EXPECT_TRUE(std::filesystem::is_fifo("fifo.bat"));
-}
-
 TEST_F(TextOutputFailure, TheCallingOrderIsKept) {
   EXPECT_EXIT((reportToStandardError(), openOutput("a.bat"), openOutput("b.bat")),
-              testing::ExitedWithCode(kFailureExitStatus), report("File already open"));
+              testing::ExitedWithCode(kFailureExitStatus),
+              ContainsPattern(report("File already open")));
   EXPECT_EXIT((reportToStandardError(), writeLine("no file")),
-              testing::ExitedWithCode(kFailureExitStatus), report("Bad file name or number"));
+              testing::ExitedWithCode(kFailureExitStatus),
+              ContainsPattern(report("Bad file name or number")));
   EXPECT_EXIT((reportToStandardError(), writeTemplateText(" part#.tga", 1)),
-              testing::ExitedWithCode(kFailureExitStatus), report("Bad file name or number"));
+              testing::ExitedWithCode(kFailureExitStatus),
+              ContainsPattern(report("Bad file name or number")));
 }
 
 }  // namespace

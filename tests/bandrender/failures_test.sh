@@ -44,6 +44,12 @@ cmp -s <(tail -c +19 top.tga) <(tail -c +19 full.tga | head -c $((40 * 3))) ||
 # What the renderer prints reaches the user.
 grep -q 'Persistence of Vision' top.err || fail "top: the renderer's own output was not passed on"
 
+# A directory with a blank in its name: POV-Ray would cut its switches there.
+mkdir "a job"
+cp chess.pov "a job/"
+expect blank 0 "" -- povray -w40 -h30 "-i$work/a job/chess.pov" "-o$work/a job/band.tga" -s0 -e1
+cmp -s "a job/band.tga" top.tga || fail "blank: the band differs from the one rendered without a blank"
+
 # An empty band: the header alone, and no renderer is needed for it.
 expect empty 0 "" -- no-such-renderer -w24 -h5 -ichess.pov -oempty.tga -s5 -e5
 cmp -s empty.tga <(printf '\0\0\2\0\0\0\0\0\0\0\5\0\30\0\5\0\30\40') || fail "empty: wrong header"
@@ -99,6 +105,22 @@ grep -q -x -F -- "$usage" usage.err || fail "usage: no usage line"
 expect norows 2 "bandrender: no start row (-s)" -- povray -w40 -h30 -ichess.pov -okept.tga -e15
 expect nothing-at-all 2 "bandrender: no renderer named" --
 grep -q -x -F -- "$usage" nothing-at-all.err || fail "nothing at all: no usage line"
+
+# Started without its standard streams: no file it opens takes their place, so the band image
+# is the band alone, and a failure still fails.
+status=0
+"$BANDRENDER" povray -w40 -h30 -ichess.pov -oclosed.tga -s0 -e15 <&- >&- 2>&- || status=$?
+[ "$status" -eq 0 ] || fail "closed streams: status $status"
+cmp -s <(tail -c +19 closed.tga) <(tail -c +19 full.tga | head -c $((40 * 3 * 15))) &&
+  [ "$(stat -c %s closed.tga)" -eq $((18 + 40 * 3 * 15)) ] || fail "closed streams: not the band"
+older closed.tga
+status=0
+"$BANDRENDER" povray -w40 -h30 -ibroken.pov -oclosed.tga -s0 -e15 <&- >&- 2>&- || status=$?
+[ "$status" -eq 1 ] || fail "closed streams, parse error: status $status"
+gone "closed streams, parse error" closed.tga
+status=0
+"$BANDRENDER" --version >&- 2>/dev/null || status=$?
+[ "$status" -eq 1 ] || fail "--version without standard output: status $status"
 
 # --help and --version: standard output, status 0, no file written where it runs.
 mkdir quiet

@@ -11,6 +11,7 @@ socket="bandrender-$$-$RANDOM"
 tmux_() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
 cleanup() {
   tmux_ kill-server 2>/dev/null || true
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"  # the server leaves its socket behind
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -42,7 +42,7 @@ TEST(RenderLine, TurnsTheRenderLineIntoTodaysSwitches) {
       {"povray -w640 -h480 -ichess.pov -opart3.tga -s320 -e480",
        "povray -D +W640 +H480 +Ichess.pov +FT +O@ +SR321 +ER480 +BS32", "part3.tga"},
       // The scene and the band image go by their host names.
-      {"povray -w64 -h48 -in:\\pov\\chess.pov -on:\\glue\\part2.tga -s24 -e48",
+      {R"(povray -w64 -h48 -in:\pov\chess.pov -on:\glue\part2.tga -s24 -e48)",
        "povray -D +W64 +H48 +I/share/n//pov/chess.pov +FT +O@ +SR25 +ER48 +BS32",
        "/share/n//glue/part2.tga"},
       {"povray -w64 -h48 -ipov\\chess.pov -oglue/part2.tga -s24 -e48",
@@ -69,6 +69,9 @@ TEST(RenderLine, TurnsTheRenderLineIntoTodaysSwitches) {
        "povray -D +A +W160 +H120 +Ichess.pov +FT +O@ +SR33 +ER64 +BS32", "part2.tga"},
       {"povray Antialias=On -w160 -h120 -ichess.pov -opart2.tga -s40 -e41",
        "povray -D Antialias=On +W160 +H120 +Ichess.pov +FT +O@ +SR33 +ER64 +BS32", "part2.tga"},
+      // The example of the manual page: part 2 of 7 of 480 rows.
+      {"povray +a0.3 -w640 -h480 -ichess.pov -opart2.tga -s69 -e138",
+       "povray -D +a0.3 +W640 +H480 +Ichess.pov +FT +O@ +SR65 +ER160 +BS32", "part2.tga"},
       // With the user's block size, that one; the last of several wins.
       {"povray +a0.3 +bs16 -w160 -h120 -ichess.pov -opart2.tga -s17 -e34",
        "povray -D +a0.3 +bs16 +W160 +H120 +Ichess.pov +FT +O@ +SR17 +ER48 +BS16", "part2.tga"},
@@ -104,6 +107,15 @@ TEST(RenderLine, TurnsTheRenderLineIntoTodaysSwitches) {
   }
 }
 
+TEST(RenderLine, QuotesFileNamesThatHoldABlank) {
+  const Arguments arguments = {"povray", "-w64", "-h48", "-in:my scenes\\chess.pov",
+                               "-opart1.tga", "-s0", "-e24"};
+  const auto line = std::get<RenderLine>(readRenderLine(arguments, testHostName));
+  const Arguments expected = {"povray", "-D", "+W64", "+H48", "+I\"/share/n/my scenes/chess.pov\"",
+                              "+FT", "+O\"/tmp/a job/picture.tga\"", "+SR1", "+ER24", "+BS32"};
+  EXPECT_EQ(rendererArguments(line, rowsToRender(line), "/tmp/a job/picture.tga"), expected);
+}
+
 TEST(RenderLine, KeepsTheBandsRowsSizeAndName) {
   const Arguments arguments = words("povray +a0.3 -w640 -h480 -in:chess.pov -on:\\glue\\part2.tga -s160 -e320");
   const auto line = std::get<RenderLine>(readRenderLine(arguments, testHostName));
@@ -133,6 +145,7 @@ TEST(RenderLine, RefusesBadArguments) {
   } cases[] = {
       {"", LineFault::noRenderer, ""},
       {"povray -w64 -h48 -ichess.pov -s0 -e24", LineFault::noOutput, ""},
+      {"povray -w64 -h48 -ichess.pov -o -s0 -e24", LineFault::noOutput, "-o"},
       {"povray -w64 -h48 -ichess.pov -opart1.tga -e24", LineFault::noStart, ""},
       {"povray -w64 -h48 -ichess.pov -opart1.tga -s0", LineFault::noEnd, ""},
       {"povray -w64 -h48 -ichess.pov -opart1.tga -s -e24", LineFault::startNotNumber, "-s"},

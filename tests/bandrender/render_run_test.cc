@@ -75,7 +75,6 @@ TEST(RenderRun, KeepsOnlyTheBandsRowsOfAWidenedRender) {
 }
 
 TEST(RenderRun, AFailedRenderLeavesNoBandImageAndSaysWhy) {
-  const std::string picture = "glue/.picture.tga";
   Bytes imageId = testing::renderedPicture(4, 6);
   imageId[0] = 5;
   Bytes colourMap = testing::renderedPicture(4, 6);
@@ -88,47 +87,47 @@ TEST(RenderRun, AFailedRenderLeavesNoBandImageAndSaysWhy) {
   bottomUp[17] = 0;
   const Bytes cutShort = testing::tgaHeader(4, 6) + testing::pictureRows(4, 0, 4) + "xy";
   const struct {
-    const char* what;
+    const char* what = "";
     RendererEnd ending;
+    int status = 0;
     std::optional<Bytes> picture;
-    int status;
-    const char* message;
+    const char* message = "";
   } cases[] = {
-      {"not started", {bandfarm::StartFault::notFound, {}}, std::nullopt, 1,
+      {"not started", {bandfarm::StartFault::notFound, {}}, 1, std::nullopt,
        "bandrender: could not start the renderer povray: no such program\n"},
-      {"not executable", {bandfarm::StartFault::notExecutable, {}}, std::nullopt, 1,
+      {"not executable", {bandfarm::StartFault::notExecutable, {}}, 1, std::nullopt,
        "bandrender: could not start the renderer povray: not a program that may be run\n"},
-      {"status 3", {bandfarm::StartFault::none, {bandfarm::EndKind::exited, 3}},
-       testing::renderedPicture(4, 6), 3,
+      {"status 3", {bandfarm::StartFault::none, {bandfarm::EndKind::exited, 3}}, 3,
+       testing::renderedPicture(4, 6),
        "bandrender: the renderer povray ended with status 3; no band image\n"},
-      {"signal", {bandfarm::StartFault::none, {bandfarm::EndKind::signalled, 9}},
-       std::nullopt, 1, "bandrender: the renderer povray was ended by signal 9; no band image\n"},
-      {"no picture", {}, std::nullopt, 1,
+      {"signal", {bandfarm::StartFault::none, {bandfarm::EndKind::signalled, 9}}, 1,
+       std::nullopt, "bandrender: the renderer povray was ended by signal 9; no band image\n"},
+      {"no picture", {}, 1, std::nullopt,
        "bandrender: the renderer povray left no picture; no band image\n"},
-      {"wrong size", {}, testing::renderedPicture(4, 5), 1,
+      {"wrong size", {}, 1, testing::renderedPicture(4, 5),
        "bandrender: the picture of the renderer povray has 4 x 5 pixels, not 4 x 6; no band "
        "image\n"},
-      {"wrong width", {}, testing::renderedPicture(3, 6), 1,
+      {"wrong width", {}, 1, testing::renderedPicture(3, 6),
        "bandrender: the picture of the renderer povray has 3 x 6 pixels, not 4 x 6; no band "
        "image\n"},
-      {"image ID", {}, imageId, 1,
+      {"image ID", {}, 1, imageId,
        "bandrender: the picture of the renderer povray has an image ID of 5 bytes; no band "
        "image\n"},
-      {"colour map", {}, colourMap, 1,
+      {"colour map", {}, 1, colourMap,
        "bandrender: the picture of the renderer povray has colour map type 1; no band image\n"},
-      {"compressed", {}, compressed, 1,
+      {"compressed", {}, 1, compressed,
        "bandrender: the picture of the renderer povray has image type 10, not an uncompressed "
        "true-colour TGA (+FT); no band image\n"},
-      {"alpha", {}, alpha, 1,
+      {"alpha", {}, 1, alpha,
        "bandrender: the picture of the renderer povray has 32 bits per pixel, not 24; no band "
        "image\n"},
-      {"bottom-up", {}, bottomUp, 1,
+      {"bottom-up", {}, 1, bottomUp,
        "bandrender: the picture of the renderer povray has image descriptor 0, not 32 (rows "
        "top-down); no band image\n"},
-      {"cut short", {}, cutShort, 1,
+      {"cut short", {}, 1, cutShort,
        "bandrender: the picture of the renderer povray is cut short (68 of 78 bytes); no band "
        "image\n"},
-      {"header cut short", {}, Bytes("\0\0\2", 3), 1,
+      {"header cut short", {}, 1, Bytes("\0\0\2", 3),
        "bandrender: the picture of the renderer povray is cut short (3 of 78 bytes); no band "
        "image\n"},
   };

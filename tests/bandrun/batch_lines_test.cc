@@ -13,83 +13,129 @@ struct LineCase {
   const char* name;
   const char* line;
   LineKind kind;
+  Renderer renderer;
   Words words;
-  Renderer renderer = Renderer::none;
 };
 
 // Every line kind that bandjobs writes, the same lines as a user may edit them, and lines that
 // no batch file of a job holds.
 const LineCase kLines[] = {
     // The part batch files.
-    {"Remark", "rem part1.bat", LineKind::nothing, {}},
-    {"DefaultRenderLine", "POVRAY -p -a -v +d -w640 -h480 -ichess.pov -opart1.tga -s0 -e160",
+    {"Remark", "rem part1.bat", LineKind::nothing, Renderer::none, {}},
+    {"DefaultRenderLine",
+     "POVRAY -p -a -v +d -w640 -h480 -ichess.pov -opart1.tga -s0 -e160",
      LineKind::render,
+     Renderer::dos,
      {"POVRAY", "-p", "-a", "-v", "+d", "-w640", "-h480", "-ichess.pov", "-opart1.tga", "-s0",
-      "-e160"},
-     Renderer::dos},
+      "-e160"}},
     {"RenderLineWithDirectories",
-     "POVRAY -p -a -v +d -w640 -h480 -id:\\pov\\chess.pov -oc:\\glue\\part3.tga -s320 -e480",
+     R"(POVRAY -p -a -v +d -w640 -h480 -id:\pov\chess.pov -oc:\glue\part3.tga -s320 -e480)",
      LineKind::render,
-     {"POVRAY", "-p", "-a", "-v", "+d", "-w640", "-h480", "-id:\\pov\\chess.pov",
-      "-oc:\\glue\\part3.tga", "-s320", "-e480"},
-     Renderer::dos},
-    {"UserSwitchesInLowerCase", "povray +d0 -a -w64 -h48 -ichess.pov -opart1.tga -s0 -e24",
+     Renderer::dos,
+     {"POVRAY", "-p", "-a", "-v", "+d", "-w640", "-h480", R"(-id:\pov\chess.pov)",
+      R"(-oc:\glue\part3.tga)", "-s320", "-e480"}},
+    {"UserSwitchesInLowerCase",
+     "povray +d0 -a -w64 -h48 -ichess.pov -opart1.tga -s0 -e24",
      LineKind::render,
-     {"povray", "+d0", "-a", "-w64", "-h48", "-ichess.pov", "-opart1.tga", "-s0", "-e24"},
-     Renderer::dos},
-    {"EditedSwitchesAndBlanks", "  PovRay.exe\t+a0.3  -w64 -h48 -ichess.pov -opart1.tga -s0 -e24 ",
+     Renderer::dos,
+     {"povray", "+d0", "-a", "-w64", "-h48", "-ichess.pov", "-opart1.tga", "-s0", "-e24"}},
+    {"EditedSwitchesAndBlanks",
+     "  PovRay.exe\t+a0.3  -w64 -h48 -ichess.pov -opart1.tga -s0 -e24 ",
      LineKind::render,
-     {"PovRay.exe", "+a0.3", "-w64", "-h48", "-ichess.pov", "-opart1.tga", "-s0", "-e24"},
-     Renderer::dos},
-    {"ThroughBandrender", "bandrender povray +a0.3 -w640 -h480 -ichess.pov -opart1.tga -s0 -e160",
+     Renderer::dos,
+     {"PovRay.exe", "+a0.3", "-w64", "-h48", "-ichess.pov", "-opart1.tga", "-s0", "-e24"}},
+    {"ThroughBandrender",
+     "bandrender povray +a0.3 -w640 -h480 -ichess.pov -opart1.tga -s0 -e160",
      LineKind::render,
+     Renderer::bandrender,
      {"bandrender", "povray", "+a0.3", "-w640", "-h480", "-ichess.pov", "-opart1.tga", "-s0",
-      "-e160"},
-     Renderer::bandrender},
-    {"BandrenderWithItsDirectory", "/opt/bin/bandrender povray -w4 -h4 -ia.pov -opart1.tga -s0 -e4",
+      "-e160"}},
+    {"BandrenderWithItsDirectory",
+     "/opt/bin/bandrender povray -w4 -h4 -ia.pov -opart1.tga -s0 -e4",
      LineKind::render,
-     {"/opt/bin/bandrender", "povray", "-w4", "-h4", "-ia.pov", "-opart1.tga", "-s0", "-e4"},
-     Renderer::bandrender},
-    {"FlagFile", "echo Done. > TGA1DONE.FLG", LineKind::flag, {"TGA1DONE.FLG", "Done. "}},
-    {"FlagFileOnADrive", "ECHO Done.>n:\\job\\TGA2DONE.FLG", LineKind::flag,
-     {"n:\\job\\TGA2DONE.FLG", "Done."}},
-    {"ChangeToTheGlueDirectory", "CD c:\\glue", LineKind::changeDirectory, {"c:\\glue"}},
-    {"ChangeToADriveRoot", "CD c:", LineKind::changeDirectory, {"c:"}},
-    {"ChangeWithNothingBehind", "CD ", LineKind::changeDirectory, {""}},
-    {"CallTheGlue", "call c:\\glue\\glue.bat", LineKind::callGlue, {"c:\\glue\\glue.bat"}},
-    {"CallTheGlueHere", "call glue.bat", LineKind::callGlue, {"glue.bat"}},
+     Renderer::bandrender,
+     {"/opt/bin/bandrender", "povray", "-w4", "-h4", "-ia.pov", "-opart1.tga", "-s0", "-e4"}},
+    {"FlagFile",
+     "echo Done. > TGA1DONE.FLG",
+     LineKind::flag,
+     Renderer::none,
+     {"TGA1DONE.FLG", "Done. "}},
+    {"FlagFileOnADrive",
+     R"(ECHO Done.>n:\job\TGA2DONE.FLG)",
+     LineKind::flag,
+     Renderer::none,
+     {R"(n:\job\TGA2DONE.FLG)", "Done."}},
+    {"ChangeToTheGlueDirectory",
+     R"(CD c:\glue)",
+     LineKind::changeDirectory,
+     Renderer::none,
+     {R"(c:\glue)"}},
+    {"ChangeToADriveRoot", "CD c:", LineKind::changeDirectory, Renderer::none, {"c:"}},
+    {"ChangeWithNothingBehind", "CD ", LineKind::changeDirectory, Renderer::none, {""}},
+    {"CallTheGlue",
+     R"(call c:\glue\glue.bat)",
+     LineKind::callGlue,
+     Renderer::none,
+     {R"(c:\glue\glue.bat)"}},
+    {"CallTheGlueHere", "call glue.bat", LineKind::callGlue, Renderer::none, {"glue.bat"}},
     // The glue batch file.
-    {"EchoOff", "@echo off", LineKind::nothing, {}},
-    {"Label", ":WAIT", LineKind::nothing, {}},
-    {"WaitingMessage", "echo Waiting for all parts to finish...", LineKind::message,
+    {"EchoOff", "@echo off", LineKind::nothing, Renderer::none, {}},
+    {"Label", ":WAIT", LineKind::nothing, Renderer::none, {}},
+    {"WaitingMessage",
+     "echo Waiting for all parts to finish...",
+     LineKind::message,
+     Renderer::none,
      {"Waiting for all parts to finish..."}},
-    {"WaitLine", "if not exist tga1done.flg goto WAIT", LineKind::waitForFlag,
+    {"WaitLine",
+     "if not exist tga1done.flg goto WAIT",
+     LineKind::waitForFlag,
+     Renderer::none,
      {"tga1done.flg", "WAIT"}},
-    {"BandcatLine", "if exist bandcat.exe bandcat chess part1.tga part2.tga part3.tga",
-     LineKind::concatenate, {"chess", "part1.tga", "part2.tga", "part3.tga"}},
-    {"BandcatLineWithoutBands", "if exist bandcat.exe bandcat chess", LineKind::concatenate,
+    {"BandcatLine",
+     "if exist bandcat.exe bandcat chess part1.tga part2.tga part3.tga",
+     LineKind::concatenate,
+     Renderer::none,
+     {"chess", "part1.tga", "part2.tga", "part3.tga"}},
+    {"BandcatLineWithoutBands",
+     "if exist bandcat.exe bandcat chess",
+     LineKind::concatenate,
+     Renderer::none,
      {"chess"}},
-    {"ProcessHook", "if exist process.bat call process.bat chess", LineKind::processHook,
+    {"ProcessHook",
+     "if exist process.bat call process.bat chess",
+     LineKind::processHook,
+     Renderer::none,
      {"chess"}},
-    {"RemoveFlags", "del tga?done.flg", LineKind::removeFiles, {"tga?done.flg"}},
-    {"UpOneDirectory", "cd..", LineKind::changeDirectory, {".."}},
-    {"Beep", "beep", LineKind::beep, {}},
-    {"Exit", "exit", LineKind::exit, {}},
-    {"EmptyLine", "", LineKind::nothing, {}},
+    {"RemoveFlags", "del tga?done.flg", LineKind::removeFiles, Renderer::none, {"tga?done.flg"}},
+    {"UpOneDirectory", "cd..", LineKind::changeDirectory, Renderer::none, {".."}},
+    {"Beep", "beep", LineKind::beep, Renderer::none, {}},
+    {"Exit", "exit", LineKind::exit, Renderer::none, {}},
+    {"EmptyLine", "", LineKind::nothing, Renderer::none, {}},
     // Lines of no job.
-    {"AnotherProgram", "megapov -w64 -h48 -ichess.pov -opart1.tga -s0 -e24", LineKind::unknown, {}},
-    {"PovrayWithADirectory", "c:\\pov\\povray -w64 -h48 -ichess.pov -opart1.tga", LineKind::unknown,
+    {"AnotherProgram",
+     "megapov -w64 -h48 -ichess.pov -opart1.tga -s0 -e24",
+     LineKind::unknown,
+     Renderer::none,
      {}},
-    {"Goto", "goto WAIT", LineKind::unknown, {}},
-    {"Pause", "pause", LineKind::unknown, {}},
-    {"CallWithoutAName", "call", LineKind::unknown, {}},
-    {"AppendToAFile", "echo Done. >> TGA1DONE.FLG", LineKind::unknown, {}},
-    {"RedirectToNothing", "echo Done. >", LineKind::unknown, {}},
-    {"WaitWithoutGoto", "if not exist tga1done.flg echo missing", LineKind::unknown, {}},
-    {"OtherHook", "if exist other.bat call other.bat chess", LineKind::unknown, {}},
-    {"OtherCondition", "if errorlevel 1 goto WAIT", LineKind::unknown, {}},
-    {"DeleteTwoPatterns", "del tga1done.flg tga2done.flg", LineKind::unknown, {}},
-    {"CdPrefixOfAnotherWord", "cdrom", LineKind::unknown, {}},
+    {"PovrayWithADirectory",
+     R"(c:\pov\povray -w64 -h48 -ichess.pov -opart1.tga)",
+     LineKind::unknown,
+     Renderer::none,
+     {}},
+    {"Goto", "goto WAIT", LineKind::unknown, Renderer::none, {}},
+    {"Pause", "pause", LineKind::unknown, Renderer::none, {}},
+    {"CallWithoutAName", "call", LineKind::unknown, Renderer::none, {}},
+    {"AppendToAFile", "echo Done. >> TGA1DONE.FLG", LineKind::unknown, Renderer::none, {}},
+    {"RedirectToNothing", "echo Done. >", LineKind::unknown, Renderer::none, {}},
+    {"WaitWithoutGoto",
+     "if not exist tga1done.flg echo missing",
+     LineKind::unknown,
+     Renderer::none,
+     {}},
+    {"OtherHook", "if exist other.bat call other.bat chess", LineKind::unknown, Renderer::none, {}},
+    {"OtherCondition", "if errorlevel 1 goto WAIT", LineKind::unknown, Renderer::none, {}},
+    {"DeleteTwoPatterns", "del tga1done.flg tga2done.flg", LineKind::unknown, Renderer::none, {}},
+    {"CdPrefixOfAnotherWord", "cdrom", LineKind::unknown, Renderer::none, {}},
 };
 
 class BatchLineTable : public ::testing::TestWithParam<LineCase> {};
@@ -115,8 +161,9 @@ struct RefusedCase {
 };
 
 const RefusedCase kRefused[] = {
-    {"UnknownLineInAPart", "part2.bat", "rem part2.bat\r\nPOVRAY -w4 -h4 -ia -opart2.tga -s0 -e4\r\n"
-                                  "goto WAIT\r\necho Done. > TGA2DONE.FLG\r\n",
+    {"UnknownLineInAPart", "part2.bat",
+     "rem part2.bat\r\nPOVRAY -w4 -h4 -ia -opart2.tga -s0 -e4\r\n"
+     "goto WAIT\r\necho Done. > TGA2DONE.FLG\r\n",
      "bandrun: part2.bat, line 3: not a line of a part batch file: goto WAIT\n"},
     {"AnotherRenderer", "part1.bat", "rem part1.bat\r\nx-pov -w4 -h4 -ia -opart1.tga -s0 -e4\r\n",
      "bandrun: part1.bat, line 2: not a line of a part batch file: x-pov -w4 -h4 -ia -opart1.tga "
@@ -137,7 +184,8 @@ const RefusedCase kRefused[] = {
      "if exist bandcat.exe bandcat chess part1.tga\r\nif not exist tga1done.flg goto WAIT\r\n",
      "bandrun: glue.bat, line 2: not a line of a glue batch file: if not exist tga1done.flg "
      "goto WAIT\n"},
-    {"ChangeBeforeBandcat", "glue.bat", "cd \\other\r\nif exist bandcat.exe bandcat chess part1.tga\r\n",
+    {"ChangeBeforeBandcat", "glue.bat",
+     "cd \\other\r\nif exist bandcat.exe bandcat chess part1.tga\r\n",
      "bandrun: glue.bat, line 1: not a line of a glue batch file: cd \\other\n"},
     {"NoBandcatLine", "glue.bat", "@echo off\r\nif not exist tga1done.flg goto WAIT\r\nexit\r\n",
      "bandrun: glue.bat: no bandcat line\n"},
@@ -166,13 +214,13 @@ TEST(PartFile, GivesTheStepsOfTheLastPart) {
       "POVRAY -p -a -v +d -w640 -h480 -id:\\pov\\chess.pov -oc:\\glue\\part3.tga -s320 -e480\r\n"
       "echo Done. > TGA3DONE.FLG\r\nCD c:\\glue\r\ncall c:\\glue\\glue.bat\r\n");
   ASSERT_EQ(failureOf(read), nullptr);
-  const PartSteps& steps = std::get<PartSteps>(read);
+  const auto& steps = std::get<PartSteps>(read);
   EXPECT_EQ(steps.render.size(), 11u);
   EXPECT_EQ(steps.renderer, Renderer::dos);
   EXPECT_EQ(steps.flagName, "TGA3DONE.FLG");
   EXPECT_EQ(steps.flagText, "Done. ");
-  EXPECT_EQ(steps.glueDirectory, "c:\\glue");
-  EXPECT_EQ(steps.glueFile, "c:\\glue\\glue.bat");
+  EXPECT_EQ(steps.glueDirectory, R"(c:\glue)");
+  EXPECT_EQ(steps.glueFile, R"(c:\glue\glue.bat)");
 }
 
 TEST(PartFile, ReadsLinesEndedByLineFeedsAloneAndALastLineWithoutAnEnd) {
@@ -192,7 +240,7 @@ TEST(GlueFile, GivesTheFlagsBandcatTheHookAndTheRemoval) {
       "if exist process.bat call process.bat chess\r\ndel tga?done.flg\r\ncd..\r\nbeep\r\n"
       "exit\r\nanything after exit is never read\r\n");
   ASSERT_EQ(failureOf(read), nullptr);
-  const GlueSteps& steps = std::get<GlueSteps>(read);
+  const auto& steps = std::get<GlueSteps>(read);
   EXPECT_EQ(steps.waitMessage, "Waiting for all parts to finish...");
   EXPECT_EQ(steps.flagNames, (Words{"tga1done.flg", "tga2done.flg"}));
   EXPECT_EQ(steps.bandcatArguments, (Words{"chess", "part1.tga", "part2.tga"}));

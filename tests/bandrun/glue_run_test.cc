@@ -1,11 +1,10 @@
 #include "bandrun/glue_run.h"
 
-#include "bandrun/flag_wait.h"
-
 #include <gtest/gtest.h>
 
 #include <numeric>
 
+#include "bandrun/flag_wait.h"
 #include "memory_machine.h"
 
 namespace bandrun {
@@ -85,10 +84,20 @@ TEST_F(GlueRun, RunsTheHookWithTheSceneNameAndRemovesOnlyTheFlags) {
   EXPECT_EQ(run(), std::nullopt);
   ASSERT_EQ(programs().started.size(), 2u);
   EXPECT_EQ(programs().started[1], (Words{"./process.sh", "chess"}));
-  EXPECT_EQ(host().removed,
-            (Words{"/job/TGA1DONE.FLG", "/job/TGA2DONE.FLG", "/job/tga3done.flg"}));
+  EXPECT_EQ(host().removed, (Words{"/job/TGA1DONE.FLG", "/job/TGA2DONE.FLG", "/job/tga3done.flg"}));
   EXPECT_TRUE(host().files.contains("/job/part1.tga"));
   EXPECT_TRUE(host().files.contains("/job/glue.bat"));
+}
+
+TEST_F(GlueRun, AnEditedDelLineRemovesNoMoreThanTheFlags) {
+  for (const char* name : {"TGA1DONE.FLG", "TGA2DONE.FLG", "TGA3DONE.FLG"}) flag(name);
+  host().files["/job/glue.bat"] = testing::glueFile(3);
+  const std::string::size_type del = host().files["/job/glue.bat"].find("del tga?done.flg");
+  host().files["/job/glue.bat"].replace(del, 16, "del *.*");
+  host().files["/job/chess.TGA"] = "picture";
+  EXPECT_EQ(run(), std::nullopt);
+  EXPECT_EQ(host().removed.size(), 3u);
+  EXPECT_TRUE(host().files.contains("/job/chess.TGA"));
 }
 
 TEST_F(GlueRun, PrefersProcessToProcessSh) {
@@ -106,8 +115,7 @@ TEST_F(GlueRun, AFailedBandcatKeepsTheFlagsAndSkipsTheHook) {
   const Outcome failed = run();
   ASSERT_TRUE(failed);
   EXPECT_EQ(failed->status, 1);
-  EXPECT_EQ(failed->message,
-            "bandrun: bandcat ended with status 1: the picture is not complete\n");
+  EXPECT_EQ(failed->message, "bandrun: bandcat ended with status 1: the picture is not complete\n");
   EXPECT_EQ(programs().started.size(), 1u);
   EXPECT_TRUE(host().removed.empty());
 }

@@ -17,8 +17,8 @@ class LocalRun : public ::testing::Test {
   Outcome run(std::optional<int> jobs = std::nullopt) { return runLocal(memory.machine, jobs); }
   static bool isBandcat(const Words& arguments) { return arguments[0] == "bandcat"; }
   std::size_t bandcatRuns() const {
-    return static_cast<std::size_t>(std::count_if(memory.programs.started.begin(),
-                                                  memory.programs.started.end(), isBandcat));
+    return static_cast<std::size_t>(
+        std::count_if(memory.programs.started.begin(), memory.programs.started.end(), isBandcat));
   }
 
   testing::MemoryMachine memory;
@@ -51,8 +51,7 @@ TEST_F(LocalRun, WritesEachFlagAsItsPartEnds) {
     return arguments.back() == "-e48" || arguments.back() == "-e16";
   };
   EXPECT_EQ(run(), std::nullopt);
-  EXPECT_EQ(host().written,
-            (Words{"/job/TGA3DONE.FLG", "/job/TGA1DONE.FLG", "/job/TGA2DONE.FLG"}));
+  EXPECT_EQ(host().written, (Words{"/job/TGA3DONE.FLG", "/job/TGA1DONE.FLG", "/job/TGA2DONE.FLG"}));
 }
 
 TEST_F(LocalRun, AFailedPartStopsTheGlueAndIsNamed) {

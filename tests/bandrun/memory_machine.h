@@ -63,7 +63,12 @@ class MemoryHost : public Host {
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
     for (const std::string& entry : directoryEntries(folder)) {
-      if (sameDosName(entry, name)) return slash == std::string::npos ? entry : folder + "/" + entry;
+      if (!sameDosName(entry, name)) continue;
+      if (slash == std::string::npos) return entry;
+      std::string found = folder;
+      found += '/';
+      found += entry;
+      return found;
     }
     return path;
   }
@@ -113,7 +118,7 @@ class ScriptedPrograms : public Programs {
     started.push_back(arguments);
     const std::string program = programName(arguments.front());
     if (missing.contains(program)) return {0, ProgramEnd{EndKind::notStarted, 0, "not found"}};
-    const ChildId id = static_cast<ChildId>(started.size());
+    const auto id = static_cast<ChildId>(started.size());
     running[id] = arguments;
     ++atOnce;
     mostAtOnce = std::max(mostAtOnce, atOnce);
@@ -184,32 +189,34 @@ inline std::string crlf(const std::vector<std::string>& lines) {
 }
 
 inline std::string partFile(int part, int parts, const std::string& glueDirectory = "") {
-  std::vector<std::string> lines = {
-      "rem part" + std::to_string(part) + ".bat",
-      "POVRAY -p -a -v +d -w64 -h48 -ichess.pov -o" + glueDirectory + "part" +
-          std::to_string(part) + ".tga -s" + std::to_string((part - 1) * 16) + " -e" +
-          std::to_string(part * 16),
-      "echo Done. > TGA" + std::to_string(part) + "DONE.FLG"};
+  std::vector<std::string> lines = {"rem part" + std::to_string(part) + ".bat",
+                                    "POVRAY -p -a -v +d -w64 -h48 -ichess.pov -o" + glueDirectory +
+                                        "part" + std::to_string(part) + ".tga -s" +
+                                        std::to_string((part - 1) * 16) + " -e" +
+                                        std::to_string(part * 16),
+                                    "echo Done. > TGA" + std::to_string(part) + "DONE.FLG"};
   if (part == parts) {
-    if (!glueDirectory.empty()) lines.push_back("CD " + glueDirectory.substr(0, glueDirectory.size() - 1));
+    if (!glueDirectory.empty())
+      lines.push_back("CD " + glueDirectory.substr(0, glueDirectory.size() - 1));
     lines.push_back("call " + glueDirectory + "glue.bat");
   }
   return crlf(lines);
 }
 
 inline std::string glueFile(int parts, bool glueDirectory = false) {
-  std::vector<std::string> lines = {"@echo off", ":WAIT", "echo Waiting for all parts to finish..."};
+  std::vector<std::string> lines = {"@echo off", ":WAIT",
+                                    "echo Waiting for all parts to finish..."};
   std::string bandcat = "if exist bandcat.exe bandcat chess";
   for (int part = 1; part <= parts; ++part) {
     lines.push_back("if not exist tga" + std::to_string(part) + "done.flg goto WAIT");
     bandcat += " part" + std::to_string(part) + ".tga";
   }
   lines.push_back(bandcat);
-  lines.push_back("if exist process.bat call process.bat chess");
-  lines.push_back("del tga?done.flg");
-  if (glueDirectory) lines.push_back("cd..");
-  lines.push_back("beep");
-  lines.push_back("exit");
+  lines.emplace_back("if exist process.bat call process.bat chess");
+  lines.emplace_back("del tga?done.flg");
+  if (glueDirectory) lines.emplace_back("cd..");
+  lines.emplace_back("beep");
+  lines.emplace_back("exit");
   return crlf(lines);
 }
 

@@ -45,15 +45,15 @@ TEST_F(PartRun, RunsABandrenderLineAsItStands) {
   host().files["/job/part1.bat"] = testing::crlf(
       {"rem part1.bat", "bandrender povray +a0.3 -w64 -h48 -ichess.pov -opart1.tga -s0 -e16",
        "echo Done. > TGA1DONE.FLG"});
-  host().files["/job/part2.bat"] = testing::crlf(
-      {"rem part2.bat", "/usr/local/bin/bandrender povray -w64 -h48 -ichess.pov -opart2.tga -s16 -e32",
-       "echo Done. > TGA2DONE.FLG"});
+  host().files["/job/part2.bat"] =
+      testing::crlf({"rem part2.bat",
+                     "/usr/local/bin/bandrender povray -w64 -h48 -ichess.pov -opart2.tga -s16 -e32",
+                     "echo Done. > TGA2DONE.FLG"});
   host().executables.insert("/opt/bandfarm/bandrender");
   EXPECT_EQ(run(1), std::nullopt);
   EXPECT_EQ(run(2), std::nullopt);
-  EXPECT_EQ(programs().started[0],
-            (Words{"/opt/bandfarm/bandrender", "povray", "+a0.3", "-w64", "-h48", "-ichess.pov",
-                   "-opart1.tga", "-s0", "-e16"}));
+  EXPECT_EQ(programs().started[0], (Words{"/opt/bandfarm/bandrender", "povray", "+a0.3", "-w64",
+                                          "-h48", "-ichess.pov", "-opart1.tga", "-s0", "-e16"}));
   EXPECT_EQ(programs().started[1][0], "/usr/local/bin/bandrender");
   EXPECT_EQ(memory.console.output, "bandrun: part 1 rendered\nbandrun: part 2 rendered\n");
 }

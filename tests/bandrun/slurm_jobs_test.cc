@@ -41,8 +41,8 @@ TEST(SlurmSubmission, AnOutputNamedByTheOptionsReplacesBandrunsOwn) {
     job.options = options;
     EXPECT_TRUE(namesOutput(options));
     for (const Words& submission : {partsSubmission(job), glueSubmission(job, "41")}) {
-      for (const std::string& argument : Words(submission.begin(), submission.end() - 1 -
-                                                                       static_cast<long>(options.size()))) {
+      for (const std::string& argument :
+           Words(submission.begin(), submission.end() - 1 - static_cast<long>(options.size()))) {
         EXPECT_FALSE(argument.starts_with("--output")) << argument;
       }
     }
@@ -100,8 +100,8 @@ TEST(ScontrolOutput, PendingTasksStandForEveryTaskTheyName) {
 }
 
 TEST(SlurmStates, FinalOnesAndExitCodes) {
-  for (const char* state : {"COMPLETED", "FAILED", "CANCELLED", "TIMEOUT", "NODE_FAIL",
-                            "OUT_OF_MEMORY"}) {
+  for (const char* state :
+       {"COMPLETED", "FAILED", "CANCELLED", "TIMEOUT", "NODE_FAIL", "OUT_OF_MEMORY"}) {
     EXPECT_TRUE(isFinalState(state)) << state;
   }
   for (const char* state : {"PENDING", "RUNNING", "COMPLETING", "CONFIGURING", "SUSPENDED"}) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "memory_machine.h"
 
 namespace bandrun {
@@ -11,9 +13,10 @@ using testing::exitedWith;
 using Words = std::vector<std::string>;
 
 std::string task(int part, const std::string& state, const std::string& exitCode = "0:0") {
-  return "JobId=" + std::to_string(40 + part) + " ArrayJobId=41 ArrayTaskId=" +
-         std::to_string(part) + " JobState=" + state + " Reason=None ExitCode=" + exitCode +
-         " StdOut=/job/bandrun-41-" + std::to_string(part) + ".out\n";
+  return "JobId=" + std::to_string(40 + part) +
+         " ArrayJobId=41 ArrayTaskId=" + std::to_string(part) + " JobState=" + state +
+         " Reason=None ExitCode=" + exitCode + " StdOut=/job/bandrun-41-" + std::to_string(part) +
+         ".out\n";
 }
 
 std::string glue(const std::string& state, const std::string& reason = "None",
@@ -33,21 +36,24 @@ class SlurmRun : public ::testing::Test {
         output = std::to_string(41 + submissions++) + "\n";
         return sbatchEnd;
       }
-      std::vector<std::string>& states = arguments.back() == "41" ? partStates : glueStates;
-      output = states.front();
-      if (states.size() > 1) states.erase(states.begin());
+      output = nextState(arguments.back() == "41" ? partStates : glueStates);
       return ProgramEnd{};
     };
   }
-  Outcome run(bool wait, Words options = {}) {
+  static std::string nextState(std::deque<std::string>& states) {
+    std::string state = states.front();
+    if (states.size() > 1) states.pop_front();
+    return state;
+  }
+  Outcome run(bool wait, const Words& options = {}) {
     return runSlurm(memory.machine, wait, options);
   }
 
   testing::MemoryMachine memory;
   int submissions = 0;
   ProgramEnd sbatchEnd;
-  std::vector<std::string> partStates;
-  std::vector<std::string> glueStates;
+  std::deque<std::string> partStates;
+  std::deque<std::string> glueStates;
 };
 
 TEST_F(SlurmRun, SubmitsThePartsAndTheGlueAndPrintsTheirIds) {
@@ -112,8 +118,9 @@ TEST_F(SlurmRun, AFailedGlueEndsWithItsStatus) {
 }
 
 TEST_F(SlurmRun, TasksCancelledBeforeTheyStartedEndTogether) {
-  partStates = {"JobId=41 ArrayJobId=41 ArrayTaskId=1-3 JobState=CANCELLED Reason=None "
-                "ExitCode=0:0\n"};
+  partStates = {
+      "JobId=41 ArrayJobId=41 ArrayTaskId=1-3 JobState=CANCELLED Reason=None "
+      "ExitCode=0:0\n"};
   glueStates = {glue("CANCELLED", "DependencyNeverSatisfied")};
   const Outcome failed = run(true);
   ASSERT_TRUE(failed);
@@ -125,7 +132,8 @@ TEST_F(SlurmRun, ARefusedSubmissionIsNamed) {
   sbatchEnd = exitedWith(1);
   const Outcome failed = run(true);
   ASSERT_TRUE(failed);
-  EXPECT_EQ(failed->message, "bandrun: sbatch ended with status 1: the parts job was not submitted\n");
+  EXPECT_EQ(failed->message,
+            "bandrun: sbatch ended with status 1: the parts job was not submitted\n");
   EXPECT_EQ(memory.programs.started.size(), 1u);
 }
 

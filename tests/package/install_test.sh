@@ -16,6 +16,11 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 installed() { dpkg-query -W -f '${Status}' "$package" 2> /dev/null | grep -q 'install ok installed'; }
 apt() { DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=300 "$@"; }
 
+# One run at a time on this machine, also from other build trees: RUN_SERIAL holds only
+# within one ctest.
+exec 9> /tmp/bandfarm-package-test.lock
+flock -w 900 9 || { echo "FAIL: another package test holds the lock"; exit 1; }
+
 # An installed package that this test did not put there is not the test's to remove.
 if installed; then
   echo "FAIL: $package is installed already; remove it before running this test"

@@ -9,6 +9,7 @@
 
 #include "bandjobs/job_settings.h"
 #include "bandjobs/screen.h"
+#include "support/environment.h"
 #include "support/scratch_directory.h"
 
 namespace test_support {
@@ -50,11 +51,11 @@ class BatchJob {
  public:
   BatchJob() : console_(output_, false) {
     std::filesystem::create_directories(driveC() / "glue");
-    setenv("DOS_DRIVE_C", driveC().c_str(), 1);
+    setVariable("DOS_DRIVE_C", driveC().string());
     console_.clearScreen();
     console_.moveCursor(kFirstWritingRow, 1);
   }
-  ~BatchJob() { unsetenv("DOS_DRIVE_C"); }
+  ~BatchJob() { clearVariable("DOS_DRIVE_C"); }
   BatchJob(const BatchJob&) = delete;
   BatchJob& operator=(const BatchJob&) = delete;
   BatchJob(BatchJob&&) = delete;

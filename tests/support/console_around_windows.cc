@@ -1,8 +1,10 @@
 // Test support: runs a program in this console and writes, into a report file, the console's
 // input and output modes and its cursor before and after, and the program's exit status.
 //   console_around REPORT PROGRAM [ARGUMENTS...]
-// Ctrl-C and Ctrl-Break reach every program of a console: this one takes them and goes on
-// waiting, so that it can still look at the console after the program's own end.
+// Each time a file named REPORT.now appears, the console's state while the program runs is
+// added to the report ("during: ...") and the file is removed. Ctrl-C and Ctrl-Break reach
+// every program of a console: this one takes them and goes on waiting, so that it can still
+// look at the console after the program's own end.
 #include <windows.h>
 
 #include <cstdio>
@@ -25,6 +27,18 @@ void writeState(std::FILE* report, const char* when) {
   std::fprintf(report, "%s: input mode %lx, output mode %lx, cursor size %lu, visible %d\n", when,
                inputMode, outputMode, cursor.dwSize, cursor.bVisible ? 1 : 0);
   CloseHandle(output);
+}
+
+constexpr DWORD kPollMilliseconds = 50;
+
+// Waits for the program's end, writing the console's state whenever the trigger file appears.
+void waitWatching(HANDLE process, std::FILE* report, const std::string& trigger) {
+  while (WaitForSingleObject(process, kPollMilliseconds) == WAIT_TIMEOUT) {
+    if (GetFileAttributesA(trigger.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+    writeState(report, "during");
+    std::fflush(report);
+    DeleteFileA(trigger.c_str());
+  }
 }
 
 std::string commandLine(int argc, char** argv) {
@@ -55,7 +69,7 @@ int main(int argc, char** argv) {
     std::fprintf(report, "could not start %s\n", line.c_str());
     return 2;
   }
-  WaitForSingleObject(process.hProcess, INFINITE);
+  waitWatching(process.hProcess, report, std::string(argv[1]) + ".now");
   DWORD status = 0;
   GetExitCodeProcess(process.hProcess, &status);
   std::fprintf(report, "status %lu\n", status);

@@ -85,6 +85,8 @@ expect_status three-parts 0
 same_run defaults '\n\n\n' chess
 same_run crlf-answers '1024\r\n\r\n12\r\n4\r\n' chess
 same_run one-part '320\n200\n1\n' CHESS 'POVRAY +A0.3' '+D1'
+# Arguments with blanks and quotes come back from the command line as the C runtime splits it.
+same_run quoted-arguments '320\n200\n1\n' chess '"povray a"' 'x"y' 'b  c'
 same_run more-parts-than-rows '320\n5\n9\n' chess
 same_run dotted-scene '320\n200\n2\n' '..\Scenes\Chess.pov'
 same_run edited-answers 'abc\n6\b640\n\x1b480\n2\x08\x083\n' chess
@@ -110,6 +112,28 @@ grep -q '^Path/File access error in module' "$scratch/directory-as-batch-file/wi
 expect_no_files=yes same_run input-ends '320\n' chess
 grep -q '^Input past end of file in module' "$scratch/input-ends/windows/screen.txt" ||
   fail "input ends: not Input past end of file"
+
+# A closed standard output or input: the run ends as a failure, as on Linux, with no file written.
+for build in windows linux; do
+  mkdir -p "$scratch/closed/$build"
+  program=$LINUX_BANDJOBS
+  [ $build = linux ] || program="$WINE_RUN $BANDJOBS"
+  code=0
+  (cd "$scratch/closed/$build" && printf '320\n200\n1\n' | $program chess >&-) || code=$?
+  echo "$code" >"$scratch/closed/$build/output-status"
+  code=0
+  (cd "$scratch/closed/$build" && $program chess <&- >screen.txt) || code=$?
+  echo "$code" >"$scratch/closed/$build/input-status"
+done
+for which in output input; do
+  [ "$(cat "$scratch/closed/windows/$which-status")" = 1 ] && [ "$(cat "$scratch/closed/linux/$which-status")" = 1 ] ||
+    fail "closed standard $which: status $(cat "$scratch/closed/windows/$which-status") on Windows, $(cat "$scratch/closed/linux/$which-status") on Linux"
+done
+cmp -s <(without_address "$scratch/closed/windows/screen.txt") <(without_address "$scratch/closed/linux/screen.txt") ||
+  fail "closed standard input: screen text"$'\n'"$(tail -c 100 "$scratch/closed/windows/screen.txt" | cat -A)"
+grep -q '^Input past end of file in module' "$scratch/closed/windows/screen.txt" ||
+  fail "closed standard input: not Input past end of file"
+[ -z "$(find "$scratch/closed" -name '*.bat')" ] || fail "closed standard streams: batch files written"
 
 # Wine opens through Unix: an immutable glue.bat refuses the open as Windows refuses a read-only one.
 for build in windows linux; do
@@ -163,6 +187,8 @@ grep -q $'^POVRAY -p -a -v +d -w320 -h200 -icaf\x82.pov -opart1.tga -s0 -e200\r$
 LC_ALL=C.UTF-8 GLUE='glüe' prepare=$'mkdir gl\xc3\xbce' run_build code-page-glue windows '320\n200\n1\n' chess
 grep -q $'^Writing gl\x81e\\\\glue.bat\r$' "$scratch/code-page-glue/windows/screen.txt" ||
   fail "code page 437 GLUE: $(tail -2 "$scratch/code-page-glue/windows/screen.txt" | cat -A)"
+grep -q $'^CD gl\x81e$' <(tr -d '\r' <"$scratch/code-page-glue/windows/run/part1.bat") ||
+  fail "code page 437 GLUE: part1.bat $(cat -A "$scratch/code-page-glue/windows/run/part1.bat")"
 [ -f "$scratch/code-page-glue/windows/run/glüe/glue.bat" ] || fail "code page 437 GLUE: glue.bat not in glüe"
 
 # The report's address is the offset from the image base: image base plus offset is a line of

@@ -55,6 +55,16 @@ wait_for_end() {  # directory
 
 run_status() { sed -n 's/^status //p' "$1/report.txt"; }
 
+# The console's state while the run goes on, as console_around sees it.
+console_now() {  # directory
+  touch "$1/report.txt.now"
+  for _ in $(seq 50); do
+    [ -e "$1/report.txt.now" ] || break
+    sleep 0.1
+  done
+  sed -n 's/^during: .*cursor size \([0-9]*\), visible \([01]\)$/size \1 visible \2/p' "$1/report.txt" | tail -1
+}
+
 # The console as the run found it: modes and cursor, and the terminal's cursor shown.
 expect_console_restored() {  # session, directory
   local before after
@@ -70,8 +80,8 @@ start_run() {  # session, directory, redirections...
   local session=$1 dir=$2
   shift 2
   mkdir -p "$dir"
-  tmux_ new-session -d -s "$session" -x 80 -y 25 -c "$dir" \
-    "${environment:-} '$WINE_RUN' '$CONSOLE_AROUND' report.txt '$(windows_path "$BANDJOBS")' chess $*; exec sleep 600"
+  tmux_ new-session -d -s "$session" -x "${columns:-80}" -y "${rows:-25}" -c "$dir" \
+    "${environment:-} '$WINE_RUN' '$CONSOLE_AROUND' report.txt '$(windows_path "$BANDJOBS")' ${scene:-chess} $*; exec sleep 600"
 }
 
 expect_job() {  # directory, width, height, parts
@@ -92,7 +102,14 @@ tmux_ send-keys -t answers 4 0
 wait_for_row answers 9 "? 40"
 tmux_ send-keys -t answers -l $'\e[H'
 wait_for_cursor answers 9 3
-tmux_ send-keys -t answers IC 6 Enter
+# The entry's cursor is the small underline one, the lower-half block in insert mode.
+[ "$(console_now "$work/answers")" = "size 25 visible 1" ] ||
+  fail "answers: overwrite cursor $(console_now "$work/answers")"
+tmux_ send-keys -t answers IC
+for _ in $(seq 20); do [ "$(console_now "$work/answers")" = "size 50 visible 1" ] && break; done
+[ "$(console_now "$work/answers")" = "size 50 visible 1" ] ||
+  fail "answers: insert cursor $(console_now "$work/answers")"
+tmux_ send-keys -t answers 6 Enter
 wait_for_row answers 7 "Number of rows [480] ?"
 expect_row answers 9 "? 640"
 wait_for_cursor answers 7 24
@@ -186,6 +203,34 @@ kill "$writer" 2>/dev/null || true
 [ "$(run_status "$work/redirected-input")" = 3221225786 ] ||
   fail "redirected input: exit status $(run_status "$work/redirected-input"), not STATUS_CONTROL_C_EXIT"
 expect_console_restored redirected-input "$work/redirected-input"
+
+# Every cell is drawn as its code page 437 glyph: a scene name beyond ASCII, typed in UTF-16,
+# and an escape sequence in GLUE that must not drive the console.
+LC_ALL=C.UTF-8 scene='café' environment="GLUE=$'\\e[2J'" start_run glyphs "$work/glyphs"
+wait_for_row glyphs 6 "Number of cols [320] ?"
+expect_row glyphs 1 "BANDJOBS: Create batchfiles for running café.POV"
+expect_row glyphs 3 "Glue Directory = ←[2J\\"
+tmux_ send-keys -t glyphs Escape
+sleep 0.2
+tmux_ send-keys -t glyphs C-c
+wait_for_row glyphs 7 "Hit any key to return to system"
+sleep 0.5
+tmux_ send-keys -t glyphs x
+wait_for_end "$work/glyphs"
+expect_console_restored glyphs "$work/glyphs"
+
+# A console smaller than the screen shows one line that says so, wrapped to the window's width,
+# in place of the screen; the dialog goes on unseen.
+columns=60 rows=20 start_run too-small "$work/too-small"
+wait_for_row too-small 1 "bandjobs needs a terminal of at least 80 x 24 characters; th"
+expect_row too-small 2 "is one is 60 x 20."
+expect_row too-small 3 ""
+tmux_ send-keys -t too-small 6 4 0 Enter 4 8 0 Enter 3 Enter
+wait_for_end "$work/too-small"
+[ "$(run_status "$work/too-small")" = 0 ] || fail "too small: exit status $(run_status "$work/too-small")"
+expect_job "$work/too-small" 640 480 3
+expect_row too-small 1 "bandjobs needs a terminal of at least 80 x 24 characters; th"
+expect_console_restored too-small "$work/too-small"
 
 [ "$failures" -eq 0 ] && echo "all passed"
 exit "$failures"

@@ -1,8 +1,8 @@
-#include "bandjobs/invocation.h"
+#include "common/invocation.h"
 
 #include <utility>
 
-namespace bandjobs {
+namespace bandfarm {
 
 void ProgramArguments::keep(std::vector<std::string> texts) {
   texts_ = std::move(texts);
@@ -10,4 +10,4 @@ void ProgramArguments::keep(std::vector<std::string> texts) {
   for (const std::string& text : texts_) pointers_.push_back(text.c_str());
 }
 
-}  // namespace bandjobs
+}  // namespace bandfarm

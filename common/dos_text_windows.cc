@@ -1,8 +1,8 @@
-#include "bandjobs/dos_text_windows.h"
+#include "common/dos_text_windows.h"
 
 #include <windows.h>
 
-namespace bandjobs {
+namespace bandfarm {
 namespace {
 
 constexpr UINT kDosCodePage = 437;
@@ -27,4 +27,4 @@ std::wstring wideText(std::string_view dosBytes) {
   return text;
 }
 
-}  // namespace bandjobs
+}  // namespace bandfarm

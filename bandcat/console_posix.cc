@@ -1,3 +1,4 @@
+// Standard output on POSIX: the messages as they are written, "\n" the line end.
 #include "bandcat/console.h"
 
 #include <cstdio>
