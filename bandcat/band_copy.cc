@@ -104,7 +104,7 @@ class RowCopier {
   RowCopy copyRows() {
     const std::int64_t offset = *canvasRowPosition(current_, canvas_.width);
     const bool sideBySide = band_.width == canvas_.width;
-    const std::size_t rowsLeft = static_cast<std::size_t>(band_.height - current_);
+    const auto rowsLeft = static_cast<std::size_t>(band_.height - current_);
     const std::span<std::byte> room =
         canvas_.window.roomAt(offset, sideBySide ? rowsLeft * rowBytes_ : rowBytes_);
     if (room.empty()) return RowCopy::writeFailed;

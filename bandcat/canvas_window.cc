@@ -39,7 +39,7 @@ std::span<std::byte> CanvasWindow::roomAt(std::int64_t offset, std::size_t size)
     windowStart_ = start;
   }
   if (keptBegin_ == keptEnd_) keptBegin_ = keptEnd_ = at;
-  return std::span(buffer_.get() + at, std::min(size, size_ - at));
+  return {buffer_.get() + at, std::min(size, size_ - at)};
 }
 
 void CanvasWindow::keep(std::size_t size) { keptEnd_ += size; }

@@ -234,7 +234,7 @@ class CopyWideBand : public ::testing::Test {
     if (!window.flush() && !failed) failed = "the window's last write failed";
     return failed;
   }
-  std::size_t rowStart(int row) const {
+  static std::size_t rowStart(int row) {
     return kHeaderSize + std::size_t{kBytesPerPixel} * kWidth * static_cast<std::size_t>(row);
   }
 
