@@ -104,7 +104,7 @@ class RowCopier {
   RowCopy copyRows() {
     const std::int64_t offset = *canvasRowPosition(current_, canvas_.width);
     const bool sideBySide = band_.width == canvas_.width;
-    const std::size_t rowsLeft = static_cast<std::size_t>(band_.height - current_);
+    const auto rowsLeft = static_cast<std::size_t>(band_.height - current_);
     const std::span<std::byte> room =
         canvas_.window.roomAt(offset, sideBySide ? rowsLeft * rowBytes_ : rowBytes_);
     if (room.empty()) return RowCopy::writeFailed;
@@ -121,14 +121,16 @@ class RowCopier {
     return complete < rows ? RowCopy::bandEnded : RowCopy::copied;
   }
 
-  // A row that crosses the window's end goes through the row buffer, so that no part of it
-  // reaches the file unless the whole row came.
+  // A row that crosses the window's end is read straight into this window and the next one,
+  // and neither part reaches the file unless the whole row came.
   RowCopy copySplitRow(std::int64_t offset) {
     console_.print(messages::progress(current_));
-    const std::span<std::byte> row = canvas_.rowBuffer.first(rowBytes_);
-    const RowCopy got = readInto(row);
-    if (got != RowCopy::copied) return got;
-    if (!canvas_.window.put(offset, row)) return RowCopy::writeFailed;
+    const CanvasWindow::SplitRoom room = canvas_.window.splitRoomAt(offset, rowBytes_);
+    if (room.here.empty()) return RowCopy::writeFailed;
+    for (const std::span<std::byte> part : {room.here, room.next}) {
+      if (const RowCopy got = readInto(part); got != RowCopy::copied) return got;
+    }
+    if (!canvas_.window.keepSplit()) return RowCopy::writeFailed;
     ++current_;
     return RowCopy::copied;
   }

@@ -24,6 +24,11 @@ Failure checkFirstBand(const std::string& inputName, const TgaHeader& header) {
   return std::nullopt;
 }
 
+std::int64_t pictureBytes(const CanvasHeader& header) {
+  return std::int64_t{kHeaderSize} +
+         std::int64_t{kBytesPerPixel} * header.width * header.height;
+}
+
 struct GlueEnd {
   Failure failure;
   bool incomplete = false;
@@ -32,7 +37,9 @@ struct GlueEnd {
 // After the last band: one warning per run of rows that no band image wrote.
 bool warnOfMissingRows(const RowCoverage& coverage, int height, Console& console) {
   const std::vector<RowGap> gaps = coverage.gaps(height);
-  for (const RowGap& gap : gaps) console.print(messages::rowsFromNoBand(gap.first, gap.last, gap.after));
+  for (const RowGap& gap : gaps) {
+    console.print(messages::rowsFromNoBand(gap.first, gap.last, gap.after));
+  }
   return !gaps.empty();
 }
 
@@ -56,7 +63,7 @@ GlueEnd glue(const CommandLine& line, FileSystem& files, Console& console) {
   console.print(messages::resolution(canvasHeader.width, canvasHeader.height));
 
   std::vector<std::byte> rowBuffer(bandRowBytes(canvasHeader.width));
-  CanvasWindow window(*canvasFile);
+  CanvasWindow window(*canvasFile, windowSizeFor(pictureBytes(canvasHeader)));
   RowCoverage coverage;
   Canvas canvas{*canvasFile,         window,   outputName, canvasHeader.width,
                 canvasHeader.height, rowBuffer, coverage};

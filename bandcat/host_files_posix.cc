@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "bandcat/host_files.h"
 #include "common/dos_names.h"
@@ -17,7 +17,7 @@
 namespace bandcat {
 namespace {
 
-// Small reads (the header, the rows of a narrow band) are gathered into reads of this size.
+// Small reads (the rows of a narrow band) are gathered into reads of this size.
 constexpr std::size_t kReadBufferSize = std::size_t{64} << 10;
 // Reads cost little per call: a request at least this long goes straight to the caller
 // rather than being copied through the buffer.
@@ -51,7 +51,7 @@ bool writeFullyAt(int fd, std::int64_t offset, const std::byte* from, std::size_
 
 class HostBandImage : public BandImage {
  public:
-  explicit HostBandImage(int fd) : fd_(fd), buffer_(kReadBufferSize) {}
+  explicit HostBandImage(int fd) : fd_(fd) {}
   ~HostBandImage() override { ::close(fd_); }
   HostBandImage(const HostBandImage&) = delete;
   HostBandImage& operator=(const HostBandImage&) = delete;
@@ -62,12 +62,17 @@ class HostBandImage : public BandImage {
     std::size_t done = takeBuffered(into);
     while (done < into.size() && !atEnd_) {
       const std::size_t wanted = into.size() - done;
-      const bool direct = wanted >= kDirectReadSize;
+      // The header is read alone, so that the rows behind it go straight to their place.
+      const bool direct = wanted >= kDirectReadSize || firstRead_;
+      firstRead_ = false;
+      if (!direct && !buffer_) {
+        buffer_ = std::make_unique_for_overwrite<std::byte[]>(kReadBufferSize);
+      }
       const ssize_t got = direct ? readFully(fd_, into.data() + done, wanted)
-                                 : readFully(fd_, buffer_.data(), buffer_.size());
+                                 : readFully(fd_, buffer_.get(), kReadBufferSize);
       if (got < 0) return {done, true};
       const auto count = static_cast<std::size_t>(got);
-      if (count < (direct ? wanted : buffer_.size())) atEnd_ = true;
+      if (count < (direct ? wanted : kReadBufferSize)) atEnd_ = true;
       if (direct) {
         done += count;
       } else {
@@ -82,16 +87,18 @@ class HostBandImage : public BandImage {
  private:
   std::size_t takeBuffered(std::span<std::byte> into) {
     const std::size_t count = std::min(into.size(), end_ - begin_);
-    std::memcpy(into.data(), buffer_.data() + begin_, count);
+    if (count == 0) return 0;
+    std::memcpy(into.data(), buffer_.get() + begin_, count);
     begin_ += count;
     return count;
   }
 
   int fd_;
-  std::vector<std::byte> buffer_;
+  std::unique_ptr<std::byte[]> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool atEnd_ = false;
+  bool firstRead_ = true;
 };
 
 // The picture is built aside and renamed over the output name only when it is complete, so

@@ -14,6 +14,7 @@
 #include "bandjobs/terminal.h"
 #include "bandjobs/terminal_display.h"
 #include "bandjobs/text_output.h"
+#include "common/standard_streams.h"
 
 namespace bandjobs {
 namespace {
@@ -52,7 +53,8 @@ void registerConsoleEnds(Console& console, TerminalDisplay& display) {
 }  // namespace
 
 void runJob(const ProgramArguments& arguments) {
-  terminal::reserveClosedStandardStreams();
+  // No file that the run opens later may take a closed stream's place and get the screen's text.
+  bandfarm::reserveClosedStandardStreams();
   const Request request = requestOf(arguments.count(), arguments.values());
   if (request == Request::Version) showVersion();
   const StandardStreams streams = terminal::probeStandardStreams();

@@ -11,10 +11,6 @@
 
 namespace bandjobs::terminal {
 
-// A standard stream that the run was started without keeps its place: a file that the run
-// opens later must never take it and receive the screen's text. Called before anything else.
-void reserveClosedStandardStreams();
-
 // Whether standard input and standard output are the terminal: isatty, or on Windows a handle
 // that the console takes its modes for.
 StandardStreams probeStandardStreams();

@@ -137,6 +137,10 @@ extern "C" void noteResized(int /*signalNumber*/) {
   wakeWaitingInput();
 }
 
+void ignoreWriteSignals() {
+  for (int signalNumber : kIgnoredSignals) setAction(signalNumber, SIG_IGN);
+}
+
 // Keys arrive one by one, unechoed, Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-V and Ctrl-Z as bytes, Enter
 // as 13. TCSANOW keeps the keys typed ahead for the first entry.
 void setRawMode() {
@@ -184,7 +188,7 @@ void handleUnlessIgnored(int signalNumber, void (*handler)(int), const sigset_t&
 // Every signal that would end the process, real-time ones included, restores the terminal
 // first; the three stop signals restore it and stop.
 void installSignalHandlers() {
-  for (int signalNumber : kIgnoredSignals) setAction(signalNumber, SIG_IGN);
+  ignoreWriteSignals();
   sigset_t endingMask{};
   sigemptyset(&endingMask);
   for (int signalNumber = 1; signalNumber <= SIGRTMAX; ++signalNumber) {
@@ -247,20 +251,6 @@ void actOnSignalFlags() {
 
 }  // namespace
 
-void reserveClosedStandardStreams() {
-  // /dev/null opened the other way round: the place is taken, and a read or write there still
-  // fails as on a closed stream.
-  const int kOtherWay[] = {O_WRONLY, O_RDONLY, O_RDONLY};
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int reserved = ::open("/dev/null", kOtherWay[fd]);
-    if (reserved != fd && reserved >= 0) {
-      ::dup2(reserved, fd);
-      ::close(reserved);
-    }
-  }
-}
-
 StandardStreams probeStandardStreams() {
   return StandardStreams{.inputIsConsole = ::isatty(STDIN_FILENO) == 1,
                          .outputIsConsole = ::isatty(STDOUT_FILENO) == 1};
@@ -295,6 +285,10 @@ void writeDisplay(std::string_view bytes) {
 }
 
 OutputStatus writeStandardOutput(std::string_view bytes) {
+  // Also before the terminal is taken over (the version line): a closed pipe is this call's
+  // error, never the end of the run.
+  static const bool writeSignalsIgnored = (ignoreWriteSignals(), true);
+  static_cast<void>(writeSignalsIgnored);
   return outputStatus(writeAll(STDOUT_FILENO, bytes.data(), bytes.size()));
 }
 

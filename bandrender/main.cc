@@ -11,8 +11,11 @@
 #include "common/invocation.h"
 #include "common/process.h"
 #include "common/replacement_file.h"
+#include "common/standard_streams.h"
 
 int main(int argc, char** argv) {
+  // Neither a file opened here nor one the renderer opens may take a closed stream's place.
+  bandfarm::reserveClosedStandardStreams();
   bandrender::ignoreWriteSignals();
   bandfarm::stopChildrenOnStopRequests(bandfarm::removeUnfinishedFiles);
   // As the DOS program saw them: on Windows turned from UTF-16 into code page 437.

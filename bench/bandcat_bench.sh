@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Times bandcat against cp (the same bytes read and written: the floor), Pillow and
-# ImageMagick on the same band files in the page cache, in one hyperfine run per picture,
-# measures each tool's peak memory with /usr/bin/time, and writes bench/RESULTS.md.
+# Times bandcat against cp (the same bytes read and written), Pillow and ImageMagick on the
+# same band files in the page cache, in one hyperfine run per picture, measures each tool's
+# peak memory with /usr/bin/time, then times bandcat beside the copy floor in interleaved
+# rounds (bench/bandcat_floor_bench.sh), and writes bench/RESULTS.md.
 #
 #   bench/bandcat_bench.sh [path/to/bandcat]
 #
@@ -114,5 +115,7 @@ PY
 
 bench_case "8000 x 8000" 8000 1000 1000 1000 1000 1000 1000 1000 1000
 bench_case "20000 x 20000" 20000 1500 2900 2000 2600 1800 2400 2200 2300 2300
+rm -rf "${work:?}"/*
+BENCH_DIR="$work/floor" "$repo/bench/bandcat_floor_bench.sh" "$bandcat" >> "$results.new"
 mv "$results.new" "$results"
 cat "$results"

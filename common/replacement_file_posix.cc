@@ -4,13 +4,13 @@
 // 6.10 need no extra capability) and renamed over the target. Where the file system makes no
 // unnamed files (NFS, SMB) it is built under a hidden name that every catchable end removes.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <optional>
 #include <utility>
 

@@ -206,6 +206,13 @@ TEST_F(CopyBand, TakesANameThatDiffersOnlyInCaseWhereTheExtensionWasAdded) {
   EXPECT_EQ(copy("part2.TGA", true), "ERROR - Couldn't open file part2.TGA\n");
 }
 
+TEST(WindowSize, IsTheLargeOneFromThirtyTwoMebibytesOn) {
+  EXPECT_EQ(windowSizeFor(18 + 3 * 1920 * 1080), kSmallWindowSize);
+  EXPECT_EQ(windowSizeFor((std::int64_t{32} << 20) - 1), kSmallWindowSize);
+  EXPECT_EQ(windowSizeFor(std::int64_t{32} << 20), kWindowSize);
+  EXPECT_EQ(windowSizeFor(18 + std::int64_t{3} * 20000 * 20000), kWindowSize);
+}
+
 // A picture wider than the window: rows are read many at once straight into the window, each
 // write is one window's bytes at its own offset, and a row that crosses a window's end is
 // written only when all of it came.
@@ -227,7 +234,7 @@ class CopyWideBand : public ::testing::Test {
     if (!window.flush() && !failed) failed = "the window's last write failed";
     return failed;
   }
-  std::size_t rowStart(int row) const {
+  static std::size_t rowStart(int row) {
     return kHeaderSize + std::size_t{kBytesPerPixel} * kWidth * static_cast<std::size_t>(row);
   }
 

@@ -13,6 +13,19 @@ make_band part1.tga 1 30000 0 30000
 printf 'older picture' > chess.TGA
 before=$(ls -a)
 
+# The glue PID is PROGRAM itself (past the shell and env) and stands still writing to the full
+# pipe, the picture being built; a generous deadline, for a machine running the whole suite.
+blocked_on_console() {
+  local pid=$1 program=$2 _
+  for _ in $(seq 1200); do
+    [ "$(readlink "/proc/$pid/exe")" = "$(realpath "$program")" ] &&
+      [ "$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)" = S ] &&
+      grep -q pipe_write "/proc/$pid/wchan" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
 fatal_signals=(HUP INT QUIT ILL TRAP ABRT BUS FPE USR1 SEGV USR2 ALRM TERM STKFLT XCPU VTALRM
                PROF IO PWR SYS RTMIN RTMIN+1 RTMAX-1 RTMAX)
 
@@ -25,13 +38,8 @@ interrupt() {
   env --default-signal=INT,QUIT "$program" chess part1.tga > console &
   local pid=$!
   exec 3< console        # opened, never read
-  local seen=no _
-  for _ in $(seq 200); do
-    # Blocked once the pipe is full: then the picture is being built.
-    [ "$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)" = S ] && break
-    sleep 0.02
-  done
-  sleep 0.05
+  local seen=no
+  blocked_on_console "$pid" "$program" || fail "$signal: the glue never stood still on the full pipe"
   compgen -G '.*-unfinished-*' > /dev/null && seen=yes
   [ "$seen" = "$hidden" ] || fail "$signal: hidden file while gluing: $seen, expected $hidden"
   kill "-$signal" "$pid"
@@ -70,12 +78,13 @@ mkfifo console
 nohup "$BANDCAT" chess part1.tga > console 2>/dev/null &
 pid=$!
 exec 3< console
-sleep 0.3
+blocked_on_console "$pid" "$BANDCAT" || fail "nohup: the glue never stood still on the full pipe"
 kill -HUP "$pid"
-sleep 0.3
-kill -0 "$pid" 2>/dev/null || fail "nohup: a hang-up ended the glue"
-kill -TERM "$pid" 2>/dev/null || true
-wait "$pid" || true
+# Read at last, the glue goes on to its end.
+cat <&3 > /dev/null
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "nohup: a hang-up ended the glue (status $status)"
 exec 3<&-
 rm console
 

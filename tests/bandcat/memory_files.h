@@ -68,8 +68,8 @@ class MemoryCanvas : public CanvasFile {
 
   ReserveOutcome reserveZeroed(std::int64_t offset, std::int64_t length) override {
     if (state_.reserve == ReserveOutcome::reserved) {
-      state_.content.resize(std::max(state_.content.size(), static_cast<std::size_t>(offset + length)),
-                            std::byte{0});
+      const auto end = static_cast<std::size_t>(offset + length);
+      state_.content.resize(std::max(state_.content.size(), end), std::byte{0});
     }
     return state_.reserve;
   }

@@ -34,8 +34,10 @@ for program in "$BANDCAT" "$BANDCAT_NAMED_ASIDE"; do
       1)
         : "${starts:=$kib}"
         refusals=$((refusals + 1))
-        [ "$(tail -n 1 "$LOGS/out.txt")" = "$message" ] ||
-          fail "$kib KiB: status 1 ending '$(tail -n 1 "$LOGS/out.txt" | cat -v)'"
+        # Mid-band it follows the progress text on the band's line, as every failure there.
+        [ "$(tail -c $((${#message} + 1)) "$LOGS/out.txt")" = "$message" ] &&
+          [ "$(tail -c 1 "$LOGS/out.txt" | od -An -c | tr -d ' ')" = '\n' ] ||
+          fail "$kib KiB: status 1 ending '$(tail -c 80 "$LOGS/out.txt" | cat -v)'"
         [ ! -s "$LOGS/err.txt" ] || fail "$kib KiB: standard error: $(head -c 200 "$LOGS/err.txt")"
         [ "$(ls -A)" = "$before" ] || fail "$kib KiB: left $(ls -A | tr '\n' ' ')"
         [ "$(cat out.TGA)" = 'older picture' ] || fail "$kib KiB: the older picture changed"

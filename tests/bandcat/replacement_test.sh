@@ -57,6 +57,21 @@ for kind in link fifo directory; do
   rm -r chess.TGA
 done
 
+# Two glues into one name at once, 100 times: the picture is always one run's whole picture.
+make_band other1.tga 16 8 0 4 seed=7
+make_band other2.tga 16 8 4 4 seed=8
+{ header_of other1.tga; pixels_of other1.tga; pixels_of other2.tga; } > "$LOGS/other.tga"
+for round in $(seq 100); do
+  "$BANDCAT" chess part1.tga part2.tga > /dev/null & first=$!
+  "$BANDCAT" chess other1.tga other2.tga > /dev/null & second=$!
+  wait "$first" && wait "$second" || fail "two at once, round $round: a run failed"
+  cmp -s chess.TGA "$LOGS/expected.tga" || cmp -s chess.TGA "$LOGS/other.tga" ||
+    fail "two at once, round $round: the picture is neither run's"
+done
+[ "$(ls -A | tr '\n' ' ')" = "chess.TGA other1.tga other2.tga part1.tga part2.tga target.txt " ] ||
+  fail "two at once: left $(ls -A | tr '\n' ' ')"
+rm chess.TGA
+
 # Planted while the glue runs (it stands still on a full pipe): refused at the rename, the
 # planted link untouched, nothing left behind.
 make_band long.tga 1 30000 0 30000
@@ -76,7 +91,7 @@ rm console
   fail "planted link: last line '$(tail -n 1 "$LOGS/planted.txt" | cat -v | tail -c 80)'"
 [ "$(readlink chess.TGA)" = target.txt ] && [ "$(cat target.txt)" = elsewhere ] ||
   fail "planted link: the link or its file changed"
-[ "$(ls -A | tr '\n' ' ')" = "chess.TGA long.tga part1.tga part2.tga target.txt " ] ||
-  fail "planted link: left $(ls -A | tr '\n' ' ')"
+expected_files="chess.TGA long.tga other1.tga other2.tga part1.tga part2.tga target.txt "
+[ "$(ls -A | tr '\n' ' ')" = "$expected_files" ] || fail "planted link: left $(ls -A | tr '\n' ' ')"
 
 finish

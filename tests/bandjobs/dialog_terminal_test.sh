@@ -3,6 +3,7 @@
 # arrows, Home, End, Ins and Del arrive as the escape sequences a terminal sends, and the
 # captured screen is compared with the dialog's rows. Ctrl-C ends the run with "*Break*".
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/key_wait.sh"
 
 work=$(mktemp -d)
 socket="bandjobs-dialog-$$"
@@ -21,21 +22,33 @@ expect_row() {  # session, row, expected
   [ "$got" = "$3" ] || fail "$1 row $2: got [$got], expected [$3]"
 }
 
-# Waits up to 5 s for a row to read as given.
+# The waits give a machine that runs the whole suite at once a generous minute.
+waited_enough() { [ "$SECONDS" -ge "$1" ]; }
+
 wait_for_row() {  # session, row, expected
-  for _ in $(seq 50); do
-    [ "$(row "$1" "$2")" = "$3" ] && return 0
-    sleep 0.1
+  local deadline=$((SECONDS + 60))
+  until [ "$(row "$1" "$2")" = "$3" ]; do
+    waited_enough "$deadline" && { fail "$1: row $2 never became [$3]"; return 0; }
+    sleep 0.05
   done
-  fail "$1: row $2 never became [$3]"
 }
 
 wait_for_file() {
-  for _ in $(seq 50); do
-    [ -s "$1" ] && return 0
-    sleep 0.1
+  local deadline=$((SECONDS + 60))
+  until [ -s "$1" ]; do
+    waited_enough "$deadline" && { fail "the run did not end ($1 missing)"; return 0; }
+    sleep 0.05
   done
-  fail "the run did not end ($1 missing)"
+}
+
+# The run in the session's pane (a child of the pane's shell) waits for a key.
+wait_for_key_wait() {  # session
+  local deadline=$((SECONDS + 60)) run
+  run=$(pgrep -P "$(tmux_ display -p -t "$1" '#{pane_pid}')" -x bandjobs || true)
+  until [ -n "$run" ] && waits_for_key "$run"; do
+    waited_enough "$deadline" && { fail "$1: the run never waited for a key"; return 0; }
+    sleep 0.05
+  done
 }
 
 cursor() { tmux_ display -p -t "$1" '#{cursor_y} #{cursor_x}'; }
@@ -46,13 +59,13 @@ expect_cursor() {  # session, row, column (from 1)
   [ "$got" = "$(($2 - 1)) $(($3 - 1))" ] || fail "$1 cursor at [$got] (from 0), expected row $2 column $3"
 }
 
-# Waits up to 5 s for the cursor to stand at a row and column (from 1).
-wait_for_cursor() {  # session, row, column
-  for _ in $(seq 50); do
-    [ "$(cursor "$1")" = "$(($2 - 1)) $(($3 - 1))" ] && return 0
-    sleep 0.1
+wait_for_cursor() {  # session, row, column (from 1)
+  local deadline=$((SECONDS + 60))
+  until [ "$(cursor "$1")" = "$(($2 - 1)) $(($3 - 1))" ]; do
+    waited_enough "$deadline" &&
+      { fail "$1: cursor at [$(cursor "$1")] (from 0), never at row $2 column $3"; return 0; }
+    sleep 0.05
   done
-  fail "$1: cursor at [$(cursor "$1")] (from 0), never at row $2 column $3"
 }
 
 # Runs bandjobs in a new 80 x 25 pane; the terminal's settings are kept before and after.
@@ -118,7 +131,7 @@ tmux_ send-keys -t break C-c
 wait_for_row break 7 "Hit any key to return to system"
 expect_row break 6 "Number of cols [320] ? 12*Break*"
 # Keys typed within the prompt's pause are discarded; this one comes after it.
-sleep 0.5
+wait_for_key_wait break
 tmux_ send-keys -t break x
 wait_for_file "$work/break/status"
 [ "$(cat "$work/break/status")" = 130 ] || fail "break: exit status $(cat "$work/break/status")"

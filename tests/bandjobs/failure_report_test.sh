@@ -55,7 +55,8 @@ start_run prompt env GLUE=missing "$BANDJOBS" chess
 wait_for_text prompt '^Number of cols'
 keys prompt 640 Enter Enter 3 Enter x
 wait_for_text prompt '^Hit any key'
-sleep 0.5  # keys typed during the prompt's short pause are dropped too
+# Past the prompt's short pause, whose keys are dropped too, the run waits for a key of its own.
+wait_for_key_wait prompt || true
 [ ! -e "$work/prompt/done" ] || fail "prompt: the key typed ahead ended the wait"
 printf '%s\n' 'Writing missing\glue.bat' '' "Path not found in module BANDJOBS at address $report" '' \
   'Hit any key to return to system' > "$work/prompt.expected"
@@ -68,7 +69,10 @@ expect_terminal_restored prompt
 # Standard output redirected while the keys come from the terminal: the report goes to the
 # file and the run ends without a key prompt.
 start_run to-file bash -c 'GLUE=missing "$0" chess > out' "$BANDJOBS"
-sleep 0.3
+# Keys typed before raw mode would be taken in line mode.
+raw_mode() { [ "$(stty -g < "$(pane "$1" '#{pane_tty}')")" != "$(cat "$work/$1/before")" ]; }
+for _ in $(seq 1200); do raw_mode to-file && break; sleep 0.05; done
+raw_mode to-file || fail "to-file: the run never set raw mode"
 keys to-file 640 Enter Enter 3 Enter
 wait_for "$work/to-file/done" || fail "to-file: the run waited"
 [ "$(exit_status to-file)" = 1 ] || fail "to-file: status $(exit_status to-file)"
@@ -82,7 +86,7 @@ start_run break "$BANDJOBS" chess
 wait_for_text break '^Number of cols'
 keys break 12 C-c
 wait_for_text break '^Hit any key'
-sleep 0.5
+wait_for_key_wait break || true
 [ "$(screen_of break | sed -n 6p)" = 'Number of cols [320] ? 12*Break*' ] ||
   fail "break: row 6 is '$(screen_of break | sed -n 6p)'"
 keys break y

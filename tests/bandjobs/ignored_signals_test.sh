@@ -3,6 +3,7 @@
 # end the dialog, while a signal that is not ignored still ends it.
 set -euo pipefail
 : "${BANDJOBS:?}"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/key_wait.sh"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -11,17 +12,25 @@ mkfifo answers
 nohup "$BANDJOBS" chess < answers > screen.txt 2>/dev/null &
 pid=$!
 exec 3> answers   # the dialog waits for answers that do not come yet
-sleep 0.3
+# bandjobs itself (past nohup), its signals set up, in the dialog's wait; a generous deadline.
+for _ in $(seq 1200); do
+  [ "$(readlink "/proc/$pid/exe")" = "$(realpath "$BANDJOBS")" ] && waits_for_key "$pid" && break
+  sleep 0.05
+done
 kill -HUP "$pid"
-sleep 0.3
 if ! kill -0 "$pid" 2>/dev/null; then
   echo "FAIL: a hang-up ended a run started under nohup" >&2
   exit 1
 fi
+# A hang-up still pending would be taken before the termination request, the lower number first.
 kill -TERM "$pid"
 status=0
 wait "$pid" || status=$?
 exec 3>&-
+if [ "$status" = 129 ]; then
+  echo "FAIL: a hang-up ended a run started under nohup" >&2
+  exit 1
+fi
 if [ "$status" != 143 ]; then
   echo "FAIL: SIGTERM gave status $status, expected 143" >&2
   exit 1

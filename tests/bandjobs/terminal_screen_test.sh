@@ -36,7 +36,7 @@ expect_rows title "$work/title.expected"
 
 # The run waits in the dialog's first entry, in raw mode; SIGTERM ends it with the terminal
 # restored.
-sleep 0.3
+wait_for_key_wait title || true
 [ ! -e "$work/title/done" ] || fail "title: the run did not wait for the dialog"
 [ "$(stty -g < "$(pane title '#{pane_tty}')")" != "$(cat "$work/title/before")" ] ||
   fail "title: the terminal is not in raw mode during the dialog"

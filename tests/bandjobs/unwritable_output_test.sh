@@ -16,15 +16,30 @@ expect_failed_run() {  # case name, status
   [ -z "$(ls "$work/$1")" ] || fail "$1: files written: $(ls "$work/$1")"
 }
 
-mkdir "$work/closed" "$work/pipe" "$work/limit"
+# Runs a command with its standard output a pipe whose reader is gone before the command
+# starts, and SIGPIPE at its default as a user's shell leaves it; prints its status, 128 + N for
+# signal N as the shells do.
+readerless_run='
+import os, subprocess, sys
+reader, writer = os.pipe()
+os.close(reader)
+ended = subprocess.run(sys.argv[1:], stdout=writer, restore_signals=True).returncode
+print(128 - ended if ended < 0 else ended)
+'
+
+mkdir "$work/closed" "$work/pipe" "$work/limit" "$work/alone"
 
 status=0
 (cd "$work/closed" && answers | "$BANDJOBS" chess >&-) || status=$?
 expect_failed_run closed "$status"
 
 # The reader is gone before the run writes its title.
-(cd "$work/pipe" && answers | { sleep 0.3; s=0; "$BANDJOBS" chess || s=$?; echo $s > "$work/pipe.status"; } | true)
-expect_failed_run pipe "$(cat "$work/pipe.status")"
+expect_failed_run pipe "$(cd "$work/pipe" && answers | python3 -c "$readerless_run" "$BANDJOBS" chess)"
+
+# --help and --version alone fail alike when their text cannot arrive: status 1, not SIGPIPE.
+for alone in --help --version; do
+  expect_failed_run alone "$(cd "$work/alone" && python3 -c "$readerless_run" "$BANDJOBS" "$alone" < /dev/null)"
+done
 
 # A screen log already past the limit of 1 KiB, while each batch file would still fit under it.
 head -c 2048 /dev/zero > "$work/screen.log"

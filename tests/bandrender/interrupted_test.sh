@@ -23,12 +23,18 @@ fail() {
   echo "FAIL: $*" >&2
   failures=$((failures + 1))
 }
+# A deadline that a machine running the whole suite at once still meets.
 wait_for() {  # condition command...
-  for _ in $(seq 200); do "$@" && return 0; sleep 0.05; done
-  return 1
+  local deadline=$((SECONDS + 60))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
 }
-# Rendering this takes several seconds, so that every signal arrives mid-render.
+# Rendering this takes several seconds, so that every signal, sent once POV-Ray reports its
+# first rendered pixels, arrives mid-render.
 band_line=(povray +a0.01 +r5 +wt2 -w1600 -h1600 -ichess.pov -s0 -e800)
+rendering() { grep -q 'Rendered [0-9]' "$1"; }
 
 renderer_of() { pgrep -P "$1" 2>/dev/null | head -1; }
 has_renderer() { [ -n "$(renderer_of "$1")" ]; }
@@ -47,7 +53,7 @@ for request in TERM HUP; do
   pid=$!
   wait_for has_renderer "$pid" || fail "$request: the renderer did not start"
   renderer="$(renderer_of "$pid")"
-  sleep 0.5
+  wait_for rendering "$request.log" || fail "$request: the renderer did not render"
   kill -"$request" "$pid"
   status=0
   wait "$pid" || status=$?
@@ -56,18 +62,21 @@ for request in TERM HUP; do
   nothing_left "$request" "$request.tga"
 done
 
-# Ctrl-C typed in a terminal reaches bandrender and the renderer both. bandrender is the pane's
-# own process, so the pane, kept after its end, tells the signal that ended it.
-tmux_ new-session -d -s ctrlc -x 80 -y 25 -c "$work" "$BANDRENDER" "${band_line[@]}" -octrlc.tga
-pid="$(tmux_ display -p -t ctrlc '#{pane_pid}')"
+# Ctrl-C typed in a terminal reaches bandrender and the renderer both. bandrender runs in the
+# pane under a recorder that ignores Ctrl-C and writes down the signal that ended bandrender:
+# tmux itself may not learn its own pane process's end in time.
+tmux_ new-session -d -s ctrlc -x 80 -y 25 -c "$work" python3 "$SOURCE_DIR/tests/support/recorded_end.py" \
+  "$work/ctrlc.end" "$BANDRENDER" "${band_line[@]}" -octrlc.tga
+wait_for test -s "$work/ctrlc.end.pid" || fail "ctrl-c: bandrender did not start"
+pid="$(cat "$work/ctrlc.end.pid" 2>/dev/null || true)"
 wait_for has_renderer "$pid" || fail "ctrl-c: the renderer did not start"
 renderer="$(renderer_of "$pid")"
-sleep 0.5
+pane_rendering() { tmux_ capture-pane -p -t ctrlc | grep -q 'Rendered [0-9]'; }
+wait_for pane_rendering || fail "ctrl-c: the renderer did not render"
 tmux_ send-keys -t ctrlc C-c
-pane_dead() { [ "$(tmux_ display -p -t ctrlc '#{pane_dead}')" = 1 ]; }
-wait_for pane_dead || fail "ctrl-c: bandrender did not end"
-signal="$(tmux_ display -p -t ctrlc '#{pane_dead_signal}')"
-[ "$signal" = "$(kill -l INT)" ] || fail "ctrl-c: bandrender did not end by SIGINT ($signal)"
+wait_for test -s "$work/ctrlc.end" || fail "ctrl-c: bandrender did not end"
+ended_by="$(cat "$work/ctrlc.end" 2>/dev/null || true)"
+[ "$ended_by" = "signal $(kill -l INT)" ] || fail "ctrl-c: bandrender did not end by SIGINT ($ended_by)"
 [ -n "$renderer" ] && wait_for ended "$renderer" || fail "ctrl-c: the renderer still runs"
 nothing_left ctrl-c ctrlc.tga
 
@@ -78,7 +87,7 @@ nothing_left ctrl-c ctrlc.tga
 pid=$!
 wait_for has_renderer "$pid" || fail "kill: the renderer did not start"
 renderer="$(renderer_of "$pid")"
-sleep 0.5
+wait_for rendering killed.log || fail "kill: the renderer did not render"
 kill -KILL "$pid"
 wait "$pid" || true
 [ -n "$renderer" ] && wait_for ended "$renderer" || fail "kill: the renderer outlived bandrender"

@@ -44,9 +44,20 @@ cmake --build "$BINARY_DIR" --target package > "$work/package.log" 2>&1 ||
 deb="$BINARY_DIR/${package}_${BANDFARM_VERSION}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || { echo "FAIL: no $deb"; exit 1; }
 
+# Every shared library that a packaged program loads comes from a package it depends on (the
+# C++ runtime is linked in, so that is libc alone today).
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libstdc++6; do
-  grep -q "$library" <<< "$depends" || fail "Depends lacks $library: $depends"
+grep -q libc6 <<< "$depends" || fail "Depends lacks libc6: $depends"
+unpacked="$work/unpacked"
+dpkg-deb -x "$deb" "$unpacked"
+for program in "$unpacked"/usr/bin/*; do
+  for library in $(objdump -p "$program" | awk '/NEEDED/ { print $2 }'); do
+    owner=$(dpkg -S "*/$library" 2> /dev/null | grep -m 1 ":$(dpkg --print-architecture): " |
+      cut -d: -f1)
+    [ -n "$owner" ] || { fail "$(basename "$program"): no package holds $library"; continue; }
+    grep -q "\b$owner\b" <<< "$depends" ||
+      fail "$(basename "$program") loads $library of $owner, which Depends lacks: $depends"
+  done
 done
 [ "$(dpkg-deb -f "$deb" Recommends)" = povray ] || fail "povray is not recommended"
 

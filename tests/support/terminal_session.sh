@@ -2,7 +2,8 @@
 # brings test_lib.sh; $work is its scratch directory). Each run is a named session on a
 # private tmux server, with its files in $work/<name>: the terminal's settings before and
 # after (stty -g), the process id, the exit status, done.
-
+# The waits give a machine that runs the whole suite at once a generous minute.
+source "$(dirname "${BASH_SOURCE[0]}")/key_wait.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
 work=$scratch
 socket="bandjobs-$$-$RANDOM"
@@ -26,8 +27,11 @@ exec sleep 600
 SCRIPT
 
 wait_for() {  # file
-  for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.1; done
-  return 1
+  local deadline=$((SECONDS + 60))
+  until [ -e "$1" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
 }
 
 start_run() {  # name, command and arguments
@@ -44,8 +48,23 @@ keys() { tmux_ send-keys -t "$@"; }
 exit_status() { cat "$work/$1/status"; }
 
 wait_for_text() {  # name, pattern
-  for _ in $(seq 100); do screen_of "$1" | grep -q -- "$2" && return 0; sleep 0.1; done
-  fail "$1: never showed $2"
+  local deadline=$((SECONDS + 60))
+  until screen_of "$1" | grep -q -- "$2"; do
+    [ "$SECONDS" -lt "$deadline" ] || { fail "$1: never showed $2"; return 1; }
+    sleep 0.05
+  done
+}
+
+# The run of session NAME waits for a key (the run itself, not the pane's shell).
+run_waits_for_key() {  # name
+  waits_for_key "$(cat "$work/$1/pid")"
+}
+wait_for_key_wait() {  # name
+  local deadline=$((SECONDS + 60))
+  until run_waits_for_key "$1"; do
+    [ "$SECONDS" -lt "$deadline" ] || { fail "$1: the run never waited for a key"; return 1; }
+    sleep 0.05
+  done
 }
 
 expect_rows() {  # name, expected rows file, first row (default 1)
