@@ -62,8 +62,4 @@ FileSystem& hostFileSystem(bandfarm::AsideMode mode = bandfarm::AsideMode::unnam
 // USR1, ALRM, ...) removes an unfinished picture that has a name before it ends it.
 void handleSignals();
 
-// A standard stream that bandcat was started without keeps its place, so that the picture
-// never takes it and receives the messages. Called before any file is opened.
-void reserveClosedStandardStreams();
-
 }  // namespace bandcat

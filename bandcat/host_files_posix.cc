@@ -213,15 +213,6 @@ FileSystem& hostFileSystem(bandfarm::AsideMode mode) {
   return mode == bandfarm::AsideMode::namedOnly ? namedOnly : unnamedWherePossible;
 }
 
-void reserveClosedStandardStreams() {
-  // /dev/null the other way round: the place is taken, and the stream still fails as closed.
-  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    // The lowest free descriptor: fd itself. Without /dev/null there is nothing to reserve.
-    if (::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) < 0) return;
-  }
-}
-
 void handleSignals() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;

@@ -191,9 +191,6 @@ FileSystem& hostFileSystem(bandfarm::AsideMode mode) {
   return mode == bandfarm::AsideMode::namedOnly ? namedOnly : unnamedWherePossible;
 }
 
-// Files are opened as handles here, which never take a standard stream's place.
-void reserveClosedStandardStreams() {}
-
 // Writes to a closed pipe or a full disk already fail as calls on Windows.
 void handleSignals() { ::SetConsoleCtrlHandler(removeUnfinishedPictureAndEnd, TRUE); }
 

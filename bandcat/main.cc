@@ -6,9 +6,10 @@
 #include "bandcat/glue_run.h"
 #include "bandcat/host_files.h"
 #include "common/invocation.h"
+#include "common/standard_streams.h"
 
 int main(int argc, char** argv) {
-  bandcat::reserveClosedStandardStreams();
+  bandfarm::reserveClosedStandardStreams();
   bandcat::handleSignals();
   bandcat::StandardOutput console;
   // As the DOS program saw them: on Windows turned from UTF-16 into code page 437.

@@ -15,8 +15,6 @@
 // entry it is the key Ctrl-C, as on a terminal in raw mode. Ctrl-Break, Ctrl-C with a
 // redirected input and the console closing restore the console, remove the batch file built
 // aside, and end the process. A resize of the console's buffer redraws the whole screen.
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -311,13 +309,6 @@ DWORD writeAll(HANDLE handle, std::string_view bytes) {
 }
 
 }  // namespace
-
-// Windows hands out no handle in a standard stream's place: a file opened later never becomes
-// standard output. The C library's streams, which nothing here uses, are kept binary anyway.
-void reserveClosedStandardStreams() {
-  _setmode(_fileno(stdin), _O_BINARY);
-  _setmode(_fileno(stdout), _O_BINARY);
-}
 
 StandardStreams probeStandardStreams() {
   return StandardStreams{.inputIsConsole = isConsole(GetStdHandle(STD_INPUT_HANDLE)),

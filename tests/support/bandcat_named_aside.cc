@@ -6,9 +6,10 @@
 #include "bandcat/console.h"
 #include "bandcat/glue_run.h"
 #include "bandcat/host_files.h"
+#include "common/standard_streams.h"
 
 int main(int argc, char** argv) {
-  bandcat::reserveClosedStandardStreams();
+  bandfarm::reserveClosedStandardStreams();
   bandcat::handleSignals();
   bandcat::StandardOutput console;
   return bandcat::runGlue(std::span(argv, static_cast<std::size_t>(argc)),
