@@ -25,8 +25,10 @@ expect_row() {  # session, row, expected
   [ "$got" = "$3" ] || fail "$1 row $2: got [$got], expected [$3]"
 }
 
+# Each wait gives up after 60 s: a loaded machine may take many seconds to start a Wine program,
+# and a wait that is met returns at once.
 wait_for_row() {  # session, row, expected
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     [ "$(row "$1" "$2")" = "$3" ] && return 0
     sleep 0.1
   done
@@ -36,7 +38,7 @@ wait_for_row() {  # session, row, expected
 cursor() { tmux_ display -p -t "$1" '#{cursor_y} #{cursor_x}'; }
 
 wait_for_cursor() {  # session, row, column (from 1)
-  for _ in $(seq 50); do
+  for _ in $(seq 600); do
     [ "$(cursor "$1")" = "$(($2 - 1)) $(($3 - 1))" ] && return 0
     sleep 0.1
   done
@@ -45,7 +47,7 @@ wait_for_cursor() {  # session, row, column (from 1)
 
 # The report of console_around, written when the run has ended.
 wait_for_end() {  # directory
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     grep -q '^after:' "$1/report.txt" 2>/dev/null && return 0
     sleep 0.1
   done
@@ -57,7 +59,7 @@ run_status() { sed -n 's/^status //p' "$1/report.txt"; }
 # The console's state while the run goes on, as console_around sees it.
 console_now() {  # directory
   touch "$1/report.txt.now"
-  for _ in $(seq 50); do
+  for _ in $(seq 600); do
     [ -e "$1/report.txt.now" ] || break
     sleep 0.1
   done

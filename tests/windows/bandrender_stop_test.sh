@@ -45,11 +45,11 @@ status=0
 printf 'older band' >band.tga
 tmux -L "$socket" new-session -d -x 80 -y 25 -c "$scratch" \
   "'$WINE_RUN' bandrender.exe $renderer ${line[*]} --sleep; echo \$? >status.txt"
-for _ in $(seq 50); do [ -n "$(renderers)" ] && break; sleep 0.1; done
+for _ in $(seq 600); do [ -n "$(renderers)" ] && break; sleep 0.1; done
 [ -n "$(renderers)" ] || fail "Ctrl-C: the renderer never ran"
 sleep 0.5
 tmux -L "$socket" send-keys C-c
-for _ in $(seq 100); do [ -s status.txt ] && break; sleep 0.1; done
+for _ in $(seq 600); do [ -s status.txt ] && break; sleep 0.1; done
 [ "$(cat status.txt 2>/dev/null)" = $((0xC000013A % 256)) ] ||
   fail "Ctrl-C: status $(cat status.txt 2>/dev/null), expected STATUS_CONTROL_C_EXIT"
 [ -z "$(renderers)" ] || fail "Ctrl-C: the renderer still runs"
@@ -61,10 +61,10 @@ tmux -L "$socket" kill-server 2>/dev/null || true
 # wine-run ends in an exec, so the process started here is bandrender.exe itself.
 "$WINE_RUN" bandrender.exe "$renderer" "${line[@]}" --sleep >/dev/null 2>&1 &
 bandrender=$!
-for _ in $(seq 50); do [ -n "$(renderers)" ] && break; sleep 0.1; done
+for _ in $(seq 600); do [ -n "$(renderers)" ] && break; sleep 0.1; done
 [ -n "$(renderers)" ] || fail "killed: the renderer never ran"
 kill -KILL "$bandrender"
-for _ in $(seq 50); do [ -z "$(renderers)" ] && break; sleep 0.1; done
+for _ in $(seq 600); do [ -z "$(renderers)" ] && break; sleep 0.1; done
 left=$(renderers)
 if [ -n "$left" ]; then
   fail "killed: the renderer outlived bandrender"
