@@ -1,8 +1,9 @@
 // bandrender's reading of any render line: it is refused with the argument at fault, or it
 // gives the renderer today's switches. Then the program and "-D" lead, every argument but the
 // line's own -o, -s and -e stands in its order (the line's -w, -h and -i turned into +W, +H
-// and +I), and the rows asked for hold the band: never +ER1 for a picture of several rows, and
-// with antialiasing widened to whole blocks or the picture's end, never beyond the picture.
+// and +I, a name with a blank in double quotes), and the rows asked for hold the band: never
+// +ER1 for a picture of several rows, and with antialiasing widened to whole blocks or the
+// picture's end, never beyond the picture.
 //
 // Input: the arguments (the renderer first), separated by NUL bytes.
 #include <cstddef>
@@ -59,7 +60,8 @@ std::vector<std::string> expectedSwitches(const std::vector<std::string>& argume
     } else if (isOwn(argument, "h")) {
       expected.push_back("+H" + argument.substr(2));
     } else if (isOwn(argument, "i")) {
-      expected.push_back("+I" + argument.substr(2));
+      const std::string name = argument.substr(2);
+      expected.push_back(name.find(' ') == std::string::npos ? "+I" + name : "+I\"" + name + "\"");
     } else {
       expected.push_back(argument);
     }
