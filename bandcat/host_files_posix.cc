@@ -8,23 +8,18 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <memory>
+#include <optional>
 
+#include "bandcat/buffered_band_image.h"
 #include "bandcat/host_files.h"
 #include "common/dos_names.h"
 
 namespace bandcat {
 namespace {
 
-// Small reads (the rows of a narrow band) are gathered into reads of this size.
-constexpr std::size_t kReadBufferSize = std::size_t{64} << 10;
-// Reads cost little per call: a request at least this long goes straight to the caller
-// rather than being copied through the buffer.
-constexpr std::size_t kDirectReadSize = std::size_t{4} << 10;
-
 // Reads until `size` bytes have come, the file ends (0) or a read error (-1) comes.
-ssize_t readFully(int fd, std::byte* into, std::size_t size) {
+ssize_t readUntilFull(int fd, std::byte* into, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
     const ssize_t got = ::read(fd, into + done, size - done);
@@ -49,7 +44,7 @@ bool writeFullyAt(int fd, std::int64_t offset, const std::byte* from, std::size_
   return true;
 }
 
-class HostBandImage : public BandImage {
+class HostBandImage : public BufferedBandImage {
  public:
   explicit HostBandImage(int fd) : fd_(fd) {}
   ~HostBandImage() override { ::close(fd_); }
@@ -58,47 +53,14 @@ class HostBandImage : public BandImage {
   HostBandImage(HostBandImage&&) = delete;
   HostBandImage& operator=(HostBandImage&&) = delete;
 
-  ReadOutcome read(std::span<std::byte> into) override {
-    std::size_t done = takeBuffered(into);
-    while (done < into.size() && !atEnd_) {
-      const std::size_t wanted = into.size() - done;
-      // The header is read alone, so that the rows behind it go straight to their place.
-      const bool direct = wanted >= kDirectReadSize || firstRead_;
-      firstRead_ = false;
-      if (!direct && !buffer_) {
-        buffer_ = std::make_unique_for_overwrite<std::byte[]>(kReadBufferSize);
-      }
-      const ssize_t got = direct ? readFully(fd_, into.data() + done, wanted)
-                                 : readFully(fd_, buffer_.get(), kReadBufferSize);
-      if (got < 0) return {done, true};
-      const auto count = static_cast<std::size_t>(got);
-      if (count < (direct ? wanted : kReadBufferSize)) atEnd_ = true;
-      if (direct) {
-        done += count;
-      } else {
-        begin_ = 0;
-        end_ = count;
-        done += takeBuffered(into.subspan(done));
-      }
-    }
-    return {done, false};
-  }
-
  private:
-  std::size_t takeBuffered(std::span<std::byte> into) {
-    const std::size_t count = std::min(into.size(), end_ - begin_);
-    if (count == 0) return 0;
-    std::memcpy(into.data(), buffer_.get() + begin_, count);
-    begin_ += count;
-    return count;
+  std::optional<std::size_t> readFully(std::span<std::byte> into) override {
+    const ssize_t got = readUntilFull(fd_, into.data(), into.size());
+    if (got < 0) return std::nullopt;
+    return static_cast<std::size_t>(got);
   }
 
   int fd_;
-  std::unique_ptr<std::byte[]> buffer_;
-  std::size_t begin_ = 0;
-  std::size_t end_ = 0;
-  bool atEnd_ = false;
-  bool firstRead_ = true;
 };
 
 // The picture is built aside and renamed over the output name only when it is complete, so
@@ -119,18 +81,7 @@ class HostCanvasFile : public CanvasFile {
     return writeFullyAt(fd_, offset, bytes.data(), bytes.size());
   }
 
-  FinishOutcome finish() override {
-    switch (file_->commit()) {
-      case bandfarm::FileStatus::Ok:
-        return FinishOutcome::finished;
-      case bandfarm::FileStatus::NoSpace:
-      case bandfarm::FileStatus::ShortTransfer:
-      case bandfarm::FileStatus::DeviceIoError:
-        return FinishOutcome::writeFailed;
-      default:
-        return FinishOutcome::nameRefused;
-    }
-  }
+  FinishOutcome finish() override { return finishOutcomeOf(file_->commit()); }
 
  private:
   std::unique_ptr<bandfarm::ReplacementFile> file_;

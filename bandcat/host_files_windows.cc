@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstring>
-#include <vector>
+#include <optional>
 
+#include "bandcat/buffered_band_image.h"
 #include "bandcat/host_files.h"
 #include "common/dos_names.h"
 #include "common/dos_text_windows.h"
@@ -14,15 +14,11 @@
 namespace bandcat {
 namespace {
 
-// Small reads (the header, the rows of a narrow band) are gathered into reads of this size.
-constexpr std::size_t kReadBufferSize = std::size_t{64} << 10;
-// A read request at least this long goes straight to the caller.
-constexpr std::size_t kDirectReadSize = std::size_t{4} << 10;
 // ReadFile and WriteFile move at most a DWORD's worth per call; this much is plenty.
 constexpr std::size_t kLargestTransfer = std::size_t{1} << 30;
 
 // Reads until `size` bytes have come, the file ends or a read error comes; false: an error.
-bool readFully(HANDLE file, std::byte* into, std::size_t size, std::size_t& done) {
+bool readUntilFull(HANDLE file, std::byte* into, std::size_t size, std::size_t& done) {
   done = 0;
   while (done < size) {
     DWORD got = 0;
@@ -34,50 +30,23 @@ bool readFully(HANDLE file, std::byte* into, std::size_t size, std::size_t& done
   return true;
 }
 
-class HostBandImage : public BandImage {
+class HostBandImage : public BufferedBandImage {
  public:
-  explicit HostBandImage(HANDLE file) : file_(file), buffer_(kReadBufferSize) {}
+  explicit HostBandImage(HANDLE file) : file_(file) {}
   ~HostBandImage() override { ::CloseHandle(file_); }
   HostBandImage(const HostBandImage&) = delete;
   HostBandImage& operator=(const HostBandImage&) = delete;
   HostBandImage(HostBandImage&&) = delete;
   HostBandImage& operator=(HostBandImage&&) = delete;
 
-  ReadOutcome read(std::span<std::byte> into) override {
-    std::size_t done = takeBuffered(into);
-    while (done < into.size() && !atEnd_) {
-      const std::size_t wanted = into.size() - done;
-      const bool direct = wanted >= kDirectReadSize;
-      std::size_t count = 0;
-      const bool readWithoutError =
-          direct ? readFully(file_, into.data() + done, wanted, count)
-                 : readFully(file_, buffer_.data(), buffer_.size(), count);
-      if (!readWithoutError) return {done, true};
-      if (count < (direct ? wanted : buffer_.size())) atEnd_ = true;
-      if (direct) {
-        done += count;
-      } else {
-        begin_ = 0;
-        end_ = count;
-        done += takeBuffered(into.subspan(done));
-      }
-    }
-    return {done, false};
-  }
-
  private:
-  std::size_t takeBuffered(std::span<std::byte> into) {
-    const std::size_t count = std::min(into.size(), end_ - begin_);
-    std::memcpy(into.data(), buffer_.data() + begin_, count);
-    begin_ += count;
-    return count;
+  std::optional<std::size_t> readFully(std::span<std::byte> into) override {
+    std::size_t done = 0;
+    if (!readUntilFull(file_, into.data(), into.size(), done)) return std::nullopt;
+    return done;
   }
 
   HANDLE file_;
-  std::vector<std::byte> buffer_;
-  std::size_t begin_ = 0;
-  std::size_t end_ = 0;
-  bool atEnd_ = false;
 };
 
 // The picture is built aside and moved over the output name only when it is complete, so an
@@ -115,18 +84,7 @@ class HostCanvasFile : public CanvasFile {
     return true;
   }
 
-  FinishOutcome finish() override {
-    switch (file_->commit()) {
-      case bandfarm::FileStatus::Ok:
-        return FinishOutcome::finished;
-      case bandfarm::FileStatus::NoSpace:
-      case bandfarm::FileStatus::ShortTransfer:
-      case bandfarm::FileStatus::DeviceIoError:
-        return FinishOutcome::writeFailed;
-      default:
-        return FinishOutcome::nameRefused;
-    }
-  }
+  FinishOutcome finish() override { return finishOutcomeOf(file_->commit()); }
 
  private:
   std::unique_ptr<bandfarm::ReplacementFile> file_;
