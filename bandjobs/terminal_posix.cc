@@ -243,7 +243,12 @@ void actOnSignalFlags() {
   if (!continued && !resized) return;
   state.continued = 0;
   state.resized = 0;
-  if (!inForeground()) return;
+  if (!inForeground()) {
+    // Still owed once the run is in the foreground again: the shell's fg of a job that is
+    // running (bg'd, waiting for a key) continues it with no signal at all.
+    if (continued && (state.rawModeSet || state.displayFd != kNoDisplay)) state.continued = 1;
+    return;
+  }
   if (continued && state.rawModeSet) ::tcsetattr(STDIN_FILENO, TCSANOW, &state.rawSettings);
   state.taken = 1;
   if (state.redrawAction) state.redrawAction();
@@ -292,15 +297,23 @@ OutputStatus writeStandardOutput(std::string_view bytes) {
   return outputStatus(writeAll(STDOUT_FILENO, bytes.data(), bytes.size()));
 }
 
+constexpr int kForegroundLookMilliseconds = 100;
+
 InputByte readInputByte(int timeoutMilliseconds) {
   pollfd waits[] = {{.fd = STDIN_FILENO, .events = POLLIN, .revents = 0},
                     {.fd = state.wakeRead, .events = POLLIN, .revents = 0}};
   const nfds_t count = state.wakeRead >= 0 ? 2 : 1;
   for (;;) {
     actOnSignalFlags();
-    const int ready = ::poll(waits, count, timeoutMilliseconds);
+    // In the background the run looks for the terminal again every so often.
+    const bool lookAgain =
+        state.continued != 0 &&
+        (timeoutMilliseconds < 0 || timeoutMilliseconds > kForegroundLookMilliseconds);
+    const int ready =
+        ::poll(waits, count, lookAgain ? kForegroundLookMilliseconds : timeoutMilliseconds);
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) return {InputStatus::EndOfInput, 0};
+    if (ready == 0 && lookAgain) continue;
     if (ready == 0) return {InputStatus::Timeout, 0};
     if (count == 2 && waits[1].revents != 0) {
       drainWakePipe();
