@@ -11,6 +11,7 @@
 
 int main(int argc, char** argv) {
   bandrun::stopChildrenWithThisProgram();
+  bandrun::ignoreWriteSignals();
   const std::vector<std::string> arguments(argv, argv + argc);
   bandrun::StandardStreams console{};
   bandrun::Machine machine{bandrun::realHost(), bandrun::childProcesses(), console};

@@ -61,4 +61,8 @@ Programs& childProcesses();
 // From here on, Ctrl-C, a termination request and a hang-up stop every running child first.
 void stopChildrenWithThisProgram();
 
+// A write to a pipe whose reader has gone, or past the file-size limit, fails as a lost
+// message (status 1) instead of ending bandrun unannounced; the children get the defaults back.
+void ignoreWriteSignals();
+
 }  // namespace bandrun

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 #include "bandrun/descriptor_posix.h"
@@ -92,5 +93,10 @@ Programs& childProcesses() {
 }
 
 void stopChildrenWithThisProgram() { bandfarm::stopChildrenOnStopRequests(nothingToClean); }
+
+void ignoreWriteSignals() {
+  static_cast<void>(::signal(SIGPIPE, SIG_IGN));
+  static_cast<void>(::signal(SIGXFSZ, SIG_IGN));
+}
 
 }  // namespace bandrun
