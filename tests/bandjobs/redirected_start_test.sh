@@ -4,6 +4,7 @@
 set -euo pipefail
 
 source "$(dirname "$0")/../support/test_lib.sh"
+source "$(dirname "$0")/../support/bandjobs_usage.sh"
 cd "$scratch"
 
 expect_bytes() {  # name, expected file, actual file
@@ -23,13 +24,7 @@ expect_status() {  # name, expected, actual
   [ "$2" = "$3" ] || fail "$1: status $3, expected $2"
 }
 
-printf '%s\r\n' \
-  'BANDJOBS creates batchfiles for running a POV-Ray script on multiple' \
-  'computers.' \
-  'USAGE: BANDJOBS scenefile[.pov] [switches string]' \
-  '       Default switches are : POVRAY -p -a -v +d0' \
-  'To specify where to send the output files, SET GLUE=directory.' \
-  'To specify where to get the data file, SET SCENE=directory.' > usage.expected
+printf '%s\r\n' "${bandjobs_usage[@]}" > usage.expected
 
 for tail in none blanks; do
   mkdir "run-$tail"
