@@ -18,8 +18,7 @@ for _ in $(seq 1200); do
 done
 kill -HUP "$pid"
 if ! kill -0 "$pid" 2>/dev/null; then
-  fail "a hang-up ended a run started under nohup"
-  finish_tests
+  give_up "a hang-up ended a run started under nohup"
 fi
 # A hang-up still pending would be taken before the termination request, the lower number first.
 kill -TERM "$pid"

@@ -6,12 +6,9 @@
 # A part whose render fails leaves no picture, a message naming it, and a status that is not 0.
 set -euo pipefail
 : "${BANDRUN:?}" "${BANDJOBS:?}" "${BANDCAT:?}" "${SOURCE_DIR:?}"
-[ -x "$(dirname "$BANDRUN")/bandrender" ] || {
-  echo "FAIL: no bandrender beside $BANDRUN: the render lines need it" >&2
-  exit 1
-}
-
 source "$(dirname "$0")/../support/test_lib.sh"
+[ -x "$(dirname "$BANDRUN")/bandrender" ] ||
+  give_up "no bandrender beside $BANDRUN: the render lines need it"
 
 # The renderer's own picture of the whole scene, cut to its header and rows.
 reference() {

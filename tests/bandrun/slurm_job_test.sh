@@ -6,13 +6,11 @@
 # same time, and a failing part cancels the glue job, leaves no picture and is named.
 set -euo pipefail
 : "${BANDRUN:?}" "${BANDJOBS:?}" "${SOURCE_DIR:?}"
-[ -x "$(dirname "$BANDRUN")/bandrender" ] || {
-  echo "FAIL: no bandrender beside $BANDRUN: the render lines need it" >&2
-  exit 1
-}
 source "$SOURCE_DIR/tests/support/slurm_cluster.sh"
 
 source "$(dirname "$0")/../support/test_lib.sh"
+[ -x "$(dirname "$BANDRUN")/bandrender" ] ||
+  give_up "no bandrender beside $BANDRUN: the render lines need it"
 at_exit stop_slurm_cluster
 
 start_slurm_cluster "$scratch/slurm"

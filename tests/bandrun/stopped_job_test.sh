@@ -6,12 +6,9 @@
 # process of the job is left running, no flag is written and there is no picture.
 set -euo pipefail
 : "${BANDRUN:?}" "${BANDJOBS:?}" "${SOURCE_DIR:?}"
-[ -x "$(dirname "$BANDRUN")/bandrender" ] || {
-  echo "FAIL: no bandrender beside $BANDRUN: the render lines need it" >&2
-  exit 1
-}
-
 source "$(dirname "$0")/../support/test_lib.sh"
+[ -x "$(dirname "$BANDRUN")/bandrender" ] ||
+  give_up "no bandrender beside $BANDRUN: the render lines need it"
 
 # The processes whose current directory is DIR: bandrun, bandrender and POV-Ray of that job.
 job_processes() {

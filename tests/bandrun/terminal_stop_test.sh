@@ -6,10 +6,8 @@
 set -euo pipefail
 : "${BANDRUN:?}" "${BANDJOBS:?}" "${SOURCE_DIR:?}"
 source "$(dirname "$0")/../support/terminal_session.sh"
-[ -x "$(dirname "$BANDRUN")/bandrender" ] || {
-  fail "no bandrender beside $BANDRUN: the render lines need it"
-  finish_tests
-}
+[ -x "$(dirname "$BANDRUN")/bandrender" ] ||
+  give_up "no bandrender beside $BANDRUN: the render lines need it"
 
 # bandrun, bandrender and POV-Ray processes whose current directory is DIR (the pane's own
 # shell works there too).

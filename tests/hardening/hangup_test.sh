@@ -6,11 +6,8 @@
 set -euo pipefail
 : "${BANDJOBS:?path of the built bandjobs}"
 
-source "$(dirname "$0")/../support/test_lib.sh"
+source "$(dirname "$0")/../support/terminal_panes.sh"
 work=$scratch
-socket="bandfarm-hangup-$$"
-tmux_() { tmux -L "$socket" "$@"; }
-at_exit 'tmux_ kill-server 2>/dev/null'
 
 wait_for() {  # what, command...
   local what=$1; shift
@@ -22,7 +19,7 @@ wait_for() {  # what, command...
   return 1
 }
 
-row_is() { [ "$(tmux_ capture-pane -p -t "$1" | sed -n "${2}p" | sed 's/ *$//')" = "$3" ]; }
+row_is() { [ "$(row "$1" "$2")" = "$3" ]; }
 gone() { ! kill -0 "$1" 2>/dev/null; }
 
 # bandjobs in the foreground of the pane, its process id in the file pid.

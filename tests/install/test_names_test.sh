@@ -6,7 +6,7 @@ set -euo pipefail
 source "$(dirname "$0")/../support/test_lib.sh"
 
 names=$(ctest --test-dir "$BINARY_DIR" -N | sed -n 's/^ *Test *#[0-9]*: //p')
-[ -n "$names" ] || { fail "no tests listed"; finish_tests; }
+[ -n "$names" ] || give_up "no tests listed"
 unreadable=$(grep -v -E '^[A-Za-z0-9_./-]+$' <<< "$names" || true)
 if [ -n "$unreadable" ]; then
   fail "test names that are not plain words:"

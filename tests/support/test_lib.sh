@@ -5,6 +5,8 @@
 #                       scratch directory goes; in the order given
 #   fail MESSAGE        reports a failed check on standard error and counts it; the script
 #                       goes on
+#   give_up MESSAGE     the same for a check that the rest cannot go without: the script ends
+#                       as finish_tests ends it
 #   finish_tests [TEXT] ends the script: status 1 with the count of failures, else TEXT
 #                       (default "all passed") and status 0
 #   run_without_reader COMMAND...
@@ -31,6 +33,20 @@ fail() {
   failures=$((failures + 1))
 }
 
+give_up() {
+  fail "$@"
+  finish_tests
+}
+
+finish_tests() {
+  if [ "$failures" -ne 0 ]; then
+    echo "$failures failure(s)" >&2
+    exit 1
+  fi
+  echo "${1:-all passed}"
+  exit 0
+}
+
 # SIGPIPE at its default for COMMAND, as a user's shell leaves it; a signal's end is printed
 # as 128 + N, as the shells give it.
 run_without_reader() {
@@ -41,13 +57,4 @@ os.close(reader)
 ended = subprocess.run(sys.argv[1:], stdout=writer, restore_signals=True).returncode
 print(128 - ended if ended < 0 else ended)
 ' "$@"
-}
-
-finish_tests() {
-  if [ "$failures" -ne 0 ]; then
-    echo "$failures failure(s)" >&2
-    exit 1
-  fi
-  echo "${1:-all passed}"
-  exit 0
 }
