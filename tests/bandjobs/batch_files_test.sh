@@ -4,21 +4,11 @@
 set -euo pipefail
 
 : "${BANDJOBS:?}"
-scratch="$(mktemp -d)"
+source "$(dirname "$0")/../support/test_lib.sh"
 mounted=""
 immutable=""
-cleanup() {
-  [ -z "$immutable" ] || chattr -i "$immutable" || true
-  [ -z "$mounted" ] || umount "$mounted" || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+at_exit '[ -z "$immutable" ] || chattr -i "$immutable"'
+at_exit '[ -z "$mounted" ] || umount "$mounted"'
 
 # Lines as a DOS text file holds them.
 dos_lines() { printf '%s\r\n' "$@"; }
@@ -199,5 +189,4 @@ else
   fail "cannot mount a small tmpfs"
 fi
 
-[ "$failures" -eq 0 ] || exit 1
-echo "batch files: all cases as expected"
+finish_tests "batch files: all cases as expected"

@@ -5,10 +5,8 @@
 # aside.
 set -euo pipefail
 : "${BANDJOBS:?}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "$0")/../support/test_lib.sh"
+work=$scratch
 unset GLUE SCENE
 
 printf '640\n480\n3\n' > "$work/a.answers"
@@ -41,5 +39,4 @@ for pair in $(seq 200); do
 done
 [ "$mixed" -eq 0 ] || fail "$mixed batch files were neither run's whole file"
 
-[ "$failures" -eq 0 ] && echo "all passed"
-exit "$failures"
+finish_tests

@@ -3,12 +3,8 @@
 # or CR LF, the refusals on standard output, the end of the input and a Ctrl-C byte.
 set -euo pipefail
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-failures=0
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/../support/test_lib.sh"
+cd "$scratch"
 
 # Runs bandjobs on the given input bytes in a directory of its own; stdout in <name>/out,
 # the exit status in <name>/status.
@@ -121,5 +117,4 @@ expect_status break 130
 expect_output_contains break '? *Break*'
 no_batch_files break
 
-[ "$failures" -eq 0 ] && echo "all passed"
-exit "$failures"
+finish_tests

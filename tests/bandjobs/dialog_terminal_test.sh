@@ -3,35 +3,14 @@
 # arrows, Home, End, Ins and Del arrive as the escape sequences a terminal sends, and the
 # captured screen is compared with the dialog's rows. Ctrl-C ends the run with "*Break*".
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/../support/key_wait.sh"
-
-work=$(mktemp -d)
-socket="bandjobs-dialog-$$"
-tmux_() { tmux -L "$socket" "$@"; }
-trap 'tmux_ kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# Row n of the pane (from 1), trailing blanks removed.
-row() { tmux_ capture-pane -p -t "$1" | sed -n "${2}p" | sed 's/ *$//'; }
-
-expect_row() {  # session, row, expected
-  local got
-  got=$(row "$1" "$2")
-  [ "$got" = "$3" ] || fail "$1 row $2: got [$got], expected [$3]"
-}
+: "${BANDJOBS:?}"
+source "$(dirname "$0")/../support/key_wait.sh"
+source "$(dirname "$0")/../support/terminal_panes.sh"
+source "$(dirname "$0")/../support/dimension_dialog.sh"
+work=$scratch
 
 # The waits give a machine that runs the whole suite at once a generous minute.
 waited_enough() { [ "$SECONDS" -ge "$1" ]; }
-
-wait_for_row() {  # session, row, expected
-  local deadline=$((SECONDS + 60))
-  until [ "$(row "$1" "$2")" = "$3" ]; do
-    waited_enough "$deadline" && { fail "$1: row $2 never became [$3]"; return 0; }
-    sleep 0.05
-  done
-}
 
 wait_for_file() {
   local deadline=$((SECONDS + 60))
@@ -51,35 +30,12 @@ wait_for_key_wait() {  # session
   done
 }
 
-cursor() { tmux_ display -p -t "$1" '#{cursor_y} #{cursor_x}'; }
-
-expect_cursor() {  # session, row, column (from 1)
-  local got
-  got=$(cursor "$1")
-  [ "$got" = "$(($2 - 1)) $(($3 - 1))" ] || fail "$1 cursor at [$got] (from 0), expected row $2 column $3"
-}
-
-wait_for_cursor() {  # session, row, column (from 1)
-  local deadline=$((SECONDS + 60))
-  until [ "$(cursor "$1")" = "$(($2 - 1)) $(($3 - 1))" ]; do
-    waited_enough "$deadline" &&
-      { fail "$1: cursor at [$(cursor "$1")] (from 0), never at row $2 column $3"; return 0; }
-    sleep 0.05
-  done
-}
-
 # Runs bandjobs in a new 80 x 25 pane; the terminal's settings are kept before and after.
 start_run() {  # session, directory
   mkdir -p "$2"
   tmux_ new-session -d -s "$1" -x 80 -y 25 -c "$2" \
     "stty -g > stty.before; '$BANDJOBS' chess; echo \$? > status; stty -g > stty.after; exec sleep 600"
   wait_for_row "$1" 6 "Number of cols [320] ?"
-}
-
-# The answers as the batch files show them: the render lines' size and the number of parts.
-expect_job() {  # directory, width, height, parts
-  grep -q -- "-w$2 -h$3 " "$1/part$4.bat" 2>/dev/null || fail "$1: part$4.bat lacks -w$2 -h$3"
-  [ ! -e "$1/part$(($4 + 1)).bat" ] || fail "$1: more than $4 parts"
 }
 
 expect_terminal_restored() {  # directory
@@ -103,16 +59,7 @@ expect_cursor answers 7 24
 tmux_ send-keys -t answers 4 8 0 0 End Left DC Enter
 wait_for_row answers 8 "Redo from start [2] (max=9)   ?"
 expect_row answers 7 "Number of rows [480] ? 480"
-# A lone Esc empties the line; F1 is ignored; Right at the end of 3 adds a blank.
-tmux_ send-keys -t answers 9 9
-wait_for_cursor answers 8 35
-tmux_ send-keys -t answers Escape
-wait_for_cursor answers 8 33
-expect_row answers 8 "Redo from start [2] (max=9)   ?"
-tmux_ send-keys -t answers F1 3 Left Right Right
-wait_for_cursor answers 8 35
-expect_row answers 8 "Redo from start [2] (max=9)   ? 3"
-tmux_ send-keys -t answers Enter
+edit_parts_entry answers
 wait_for_file "$work/answers/status"
 expect_row answers 8 "Redo from start [2] (max=9)   ? 3"
 [ "$(cat "$work/answers/status")" = 0 ] || fail "answers: exit status $(cat "$work/answers/status")"
@@ -149,5 +96,4 @@ expect_row piped 8 "Redo from start [2] (max=9)   ? 12"
 [ "$(cat "$work/piped/status")" = 0 ] || fail "piped: exit status $(cat "$work/piped/status")"
 expect_job "$work/piped" 1024 768 9
 
-[ "$failures" -eq 0 ] && echo "all passed"
-exit "$failures"
+finish_tests

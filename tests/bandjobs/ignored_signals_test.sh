@@ -4,9 +4,8 @@
 set -euo pipefail
 : "${BANDJOBS:?}"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/key_wait.sh"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+source "$(dirname "$0")/../support/test_lib.sh"
+cd "$scratch"
 
 mkfifo answers
 nohup "$BANDJOBS" chess < answers > screen.txt 2>/dev/null &
@@ -19,8 +18,8 @@ for _ in $(seq 1200); do
 done
 kill -HUP "$pid"
 if ! kill -0 "$pid" 2>/dev/null; then
-  echo "FAIL: a hang-up ended a run started under nohup" >&2
-  exit 1
+  fail "a hang-up ended a run started under nohup"
+  finish_tests
 fi
 # A hang-up still pending would be taken before the termination request, the lower number first.
 kill -TERM "$pid"
@@ -28,10 +27,8 @@ status=0
 wait "$pid" || status=$?
 exec 3>&-
 if [ "$status" = 129 ]; then
-  echo "FAIL: a hang-up ended a run started under nohup" >&2
-  exit 1
+  fail "a hang-up ended a run started under nohup"
+elif [ "$status" != 143 ]; then
+  fail "SIGTERM gave status $status, expected 143"
 fi
-if [ "$status" != 143 ]; then
-  echo "FAIL: SIGTERM gave status $status, expected 143" >&2
-  exit 1
-fi
+finish_tests

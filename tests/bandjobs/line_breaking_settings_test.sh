@@ -5,10 +5,8 @@
 # anything, with "Bad file name" or "Illegal function call"; nothing is written.
 set -euo pipefail
 : "${BANDJOBS:?}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "$0")/../support/test_lib.sh"
+work=$scratch
 
 hex='[0-9A-F][0-9A-F][0-9A-F][0-9A-F]'
 case_number=0
@@ -56,5 +54,4 @@ mkdir -p "$dir"
 grep -q $'^povray\t+d -w640 -h480 -id:\\\\\tpov\\\\chess.pov ' "$dir/part1.bat" ||
   fail "accepted: part1.bat holds $(cat -A "$dir/part1.bat")"
 
-[ "$failures" -eq 0 ] && echo "all passed"
-exit "$failures"
+finish_tests

@@ -3,15 +3,14 @@
 # bytes, line ends as CR LF, and no file written.
 set -euo pipefail
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-failures=0
+source "$(dirname "$0")/../support/test_lib.sh"
+source "$(dirname "$0")/../support/bandjobs_usage.sh"
+cd "$scratch"
 
 expect_bytes() {  # name, expected file, actual file
   if ! cmp -s "$2" "$3"; then
-    echo "FAIL: $1"; echo "expected:"; od -c "$2" | head -20; echo "got:"; od -c "$3" | head -20
-    failures=$((failures + 1))
+    fail "$1"
+    { echo "expected:"; od -c "$2" | head -20; echo "got:"; od -c "$3" | head -20; } >&2
   fi
 }
 
@@ -22,16 +21,10 @@ expect_start() {  # name, expected file, actual file
 }
 
 expect_status() {  # name, expected, actual
-  if [ "$2" != "$3" ]; then echo "FAIL: $1: status $3, expected $2"; failures=$((failures + 1)); fi
+  [ "$2" = "$3" ] || fail "$1: status $3, expected $2"
 }
 
-printf '%s\r\n' \
-  'BANDJOBS creates batchfiles for running a POV-Ray script on multiple' \
-  'computers.' \
-  'USAGE: BANDJOBS scenefile[.pov] [switches string]' \
-  '       Default switches are : POVRAY -p -a -v +d0' \
-  'To specify where to send the output files, SET GLUE=directory.' \
-  'To specify where to get the data file, SET SCENE=directory.' > usage.expected
+printf '%s\r\n' "${bandjobs_usage[@]}" > usage.expected
 
 for tail in none blanks; do
   mkdir "run-$tail"
@@ -43,7 +36,7 @@ for tail in none blanks; do
   fi
   expect_status "usage ($tail)" 0 "$status"
   expect_bytes "usage screen ($tail)" usage.expected usage.out
-  if [ -n "$(ls -A "run-$tail")" ]; then echo "FAIL: usage ($tail) wrote files"; failures=$((failures + 1)); fi
+  [ -z "$(ls -A "run-$tail")" ] || fail "usage ($tail) wrote files"
 done
 
 printf '%s\r\n' \
@@ -61,5 +54,4 @@ printf '%s\r\n' \
 env -u GLUE SCENE=$'\e[2J' "$BANDJOBS" chess > escape.out < /dev/null || true
 expect_start "variable with an escape sequence" escape.expected escape.out
 
-[ "$failures" -eq 0 ] && echo "all passed"
-exit "$failures"
+finish_tests

@@ -9,13 +9,12 @@ set -euo pipefail
 : "${BANDJOBS:?}"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/key_wait.sh"
 
-work=$(mktemp -d)
+source "$(dirname "$0")/../support/test_lib.sh"
+work=$scratch
 socket="bandjobs-stop-$$-$RANDOM"
 printf 'set -g status off\n' > "$work/tmux.conf"
 tmux_() { tmux -u -L "$socket" -f "$work/tmux.conf" "$@"; }
-trap 'tmux_ kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+at_exit 'tmux_ kill-server 2>/dev/null'
 
 row() { tmux_ capture-pane -p -t job | sed -n "${1}p" | sed 's/ *$//'; }
 # A line that the terminal wrapped, joined again.
@@ -143,5 +142,4 @@ cmp -s "$work/before" "$work/after" || fail "the terminal's settings changed aft
 grep -q -- '-w640 -h480 ' "$work/part3.bat" 2>/dev/null || fail "part3.bat lacks -w640 -h480"
 [ ! -e "$work/part4.bat" ] || fail "more than 3 parts"
 
-[ "$failures" -eq 0 ] && echo "all passed"
-exit "$failures"
+finish_tests

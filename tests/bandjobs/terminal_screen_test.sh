@@ -4,18 +4,12 @@
 # terminating signal ends it.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../support/terminal_session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/bandjobs_usage.sh"
 
 # The usage screen: six rows, the cursor at the start of row 7, status 0, no file.
 start_run usage env GLUE='c:\glue' "$BANDJOBS"
 wait_for "$work/usage/done" || fail "usage: the run did not end"
-printf '%s\n' \
-  'BANDJOBS creates batchfiles for running a POV-Ray script on multiple' \
-  'computers.' \
-  'USAGE: BANDJOBS scenefile[.pov] [switches string]' \
-  '       Default switches are : POVRAY -p -a -v +d0' \
-  'To specify where to send the output files, SET GLUE=directory.' \
-  'To specify where to get the data file, SET SCENE=directory.' \
-  '' > "$work/usage.expected"
+printf '%s\n' "${bandjobs_usage[@]}" '' > "$work/usage.expected"
 expect_rows usage "$work/usage.expected"
 [ "$(exit_status usage)" = 0 ] || fail "usage: status $(exit_status usage)"
 [ "$(pane usage '#{cursor_y},#{cursor_x}')" = 6,0 ] || fail "usage: cursor at $(pane usage '#{cursor_y},#{cursor_x}')"

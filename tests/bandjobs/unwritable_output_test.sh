@@ -4,10 +4,8 @@
 # a file-size limit. No batch file is written, and the status is 1, never 0.
 set -euo pipefail
 : "${BANDJOBS:?}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "$0")/../support/test_lib.sh"
+work=$scratch
 
 answers() { printf '640\n480\n3\n'; }
 
@@ -16,17 +14,6 @@ expect_failed_run() {  # case name, status
   [ -z "$(ls "$work/$1")" ] || fail "$1: files written: $(ls "$work/$1")"
 }
 
-# Runs a command with its standard output a pipe whose reader is gone before the command
-# starts, and SIGPIPE at its default as a user's shell leaves it; prints its status, 128 + N for
-# signal N as the shells do.
-readerless_run='
-import os, subprocess, sys
-reader, writer = os.pipe()
-os.close(reader)
-ended = subprocess.run(sys.argv[1:], stdout=writer, restore_signals=True).returncode
-print(128 - ended if ended < 0 else ended)
-'
-
 mkdir "$work/closed" "$work/pipe" "$work/limit" "$work/alone"
 
 status=0
@@ -34,11 +21,11 @@ status=0
 expect_failed_run closed "$status"
 
 # The reader is gone before the run writes its title.
-expect_failed_run pipe "$(cd "$work/pipe" && answers | python3 -c "$readerless_run" "$BANDJOBS" chess)"
+expect_failed_run pipe "$(cd "$work/pipe" && answers | run_without_reader "$BANDJOBS" chess)"
 
 # --help and --version alone fail alike when their text cannot arrive: status 1, not SIGPIPE.
 for alone in --help --version; do
-  expect_failed_run alone "$(cd "$work/alone" && python3 -c "$readerless_run" "$BANDJOBS" "$alone" < /dev/null)"
+  expect_failed_run alone "$(cd "$work/alone" && run_without_reader "$BANDJOBS" "$alone" < /dev/null)"
 done
 
 # A screen log already past the limit of 1 KiB, while each batch file would still fit under it.
@@ -48,4 +35,4 @@ status=0
   status=$?
 expect_failed_run limit "$status"
 
-[ "$failures" -eq 0 ]
+finish_tests

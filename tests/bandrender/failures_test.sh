@@ -6,16 +6,11 @@
 set -euo pipefail
 
 : "${BANDRENDER:?}" "${SOURCE_DIR:?}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../support/test_lib.sh"
+work=$scratch
 cd "$work"
 cp "$SOURCE_DIR/samples/chess.pov" .
 printf 'sphere { 0, 1 pigment { color rgb 1 }\n' >broken.pov
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 usage='Usage: bandrender RENDERER [SWITCHES...] -w<width> -h<height> -i<scene> -o<band image> -s<start row> -e<end row>'
 
@@ -135,5 +130,4 @@ version="$(sed -n 's/^project(Bandfarm VERSION \([0-9.]*\).*/\1/p' "$SOURCE_DIR/
 [ "$(cat -- --version.out)" = "bandrender $version" ] || fail "--version: $(cat -- --version.out)"
 [ "$(head -1 -- --help.out)" = "$usage" ] || fail "--help: $(head -1 -- --help.out)"
 
-[ "$failures" -eq 0 ] || exit 1
-echo "bandrender failures: as expected"
+finish_tests "bandrender failures: as expected"

@@ -6,23 +6,15 @@
 set -euo pipefail
 
 : "${BANDRENDER:?}" "${SOURCE_DIR:?}"
-work="$(mktemp -d)"
+source "$(dirname "$0")/../support/test_lib.sh"
+work=$scratch
 socket="bandrender-$$-$RANDOM"
 tmux_() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
-cleanup() {
-  tmux_ kill-server 2>/dev/null || true
-  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"  # the server leaves its socket behind
-  rm -rf "$work"
-}
-trap cleanup EXIT
+at_exit 'tmux_ kill-server 2>/dev/null'
+at_exit 'rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"'  # the server leaves its socket behind
 printf 'set -g status off\nset -g remain-on-exit on\n' >"$work/tmux.conf"
 cd "$work"
 cp "$SOURCE_DIR/samples/chess.pov" .
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 # A deadline that a machine running the whole suite at once still meets.
 wait_for() {  # condition command...
   local deadline=$((SECONDS + 60))
@@ -94,5 +86,4 @@ wait "$pid" || true
 [ ! -e killed.tga ] || fail "kill: a band image was left"
 [ -z "$(find . -name '.*.tga')" ] || fail "kill: a picture was left: $(find . -name '.*.tga')"
 
-[ "$failures" -eq 0 ] || exit 1
-echo "bandrender interrupted: the renderer stopped, nothing left"
+finish_tests "bandrender interrupted: the renderer stopped, nothing left"

@@ -5,11 +5,11 @@
 # process of the job is left, no flag and no picture.
 set -euo pipefail
 : "${BANDRUN:?}" "${BANDJOBS:?}" "${SOURCE_DIR:?}"
+source "$(dirname "$0")/../support/terminal_session.sh"
 [ -x "$(dirname "$BANDRUN")/bandrender" ] || {
-  echo "FAIL: no bandrender beside $BANDRUN: the render lines need it" >&2
-  exit 1
+  fail "no bandrender beside $BANDRUN: the render lines need it"
+  finish_tests
 }
-source "$SOURCE_DIR/tests/support/terminal_session.sh"
 
 # bandrun, bandrender and POV-Ray processes whose current directory is DIR (the pane's own
 # shell works there too).

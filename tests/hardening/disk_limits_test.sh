@@ -7,12 +7,10 @@
 set -euo pipefail
 : "${BANDJOBS:?path of the built bandjobs}"
 
-work=$(mktemp -d)
+source "$(dirname "$0")/../support/test_lib.sh"
+work=$scratch
 mounted=""
-trap 'cd /; [ -z "$mounted" ] || umount "$mounted"; rm -rf "$work"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+at_exit 'cd /; [ -z "$mounted" ] || umount "$mounted"'
 
 answers="$work/answers.txt"
 printf '640\n480\n3\n' > "$answers"
@@ -86,5 +84,4 @@ else
   fail "cannot mount a small tmpfs (root needed)"
 fi
 
-[ "$failures" -eq 0 ] && echo "all passed"
-exit "$failures"
+finish_tests

@@ -6,13 +6,11 @@
 set -euo pipefail
 : "${BANDJOBS:?path of the built bandjobs}"
 
-work=$(mktemp -d)
+source "$(dirname "$0")/../support/test_lib.sh"
+work=$scratch
 socket="bandfarm-hangup-$$"
 tmux_() { tmux -L "$socket" "$@"; }
-trap 'tmux_ kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+at_exit 'tmux_ kill-server 2>/dev/null'
 
 wait_for() {  # what, command...
   local what=$1; shift
@@ -52,5 +50,4 @@ for how in signal ignored; do
   if ls "$dir"/*.bat >/dev/null 2>&1; then fail "$how: batch files written"; fi
 done
 
-[ "$failures" -eq 0 ] && echo "all passed"
-exit "$failures"
+finish_tests

@@ -7,11 +7,8 @@ set -euo pipefail
 : "${BANDJOBS:?path of the built bandjobs}" "${BANDCAT:?path of the built bandcat}"
 : "${SOURCE_DIR:?the repository}"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/../support/test_lib.sh"
+work=$scratch
 
 # Runs a program with a time limit; its status (124: it hung) and console in the work dir.
 run_bounded() {  # name, directory, program arguments...
@@ -48,5 +45,4 @@ expect_console_line "bandcat, first band" "ERROR - Couldn't open file part2.tga[
 left=$(ls -A "$work/glue" | tr '\n' ' ')
 [ "$left" = 'part1.tga part2.tga ' ] || fail "bandcat: left [$left]"
 
-[ "$failures" -eq 0 ] && echo "all passed"
-exit "$failures"
+finish_tests

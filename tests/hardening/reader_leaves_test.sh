@@ -7,11 +7,8 @@
 set -euo pipefail
 : "${BANDCAT:?path of the built bandcat}" "${SOURCE_DIR:?the repository}"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/../support/test_lib.sh"
+work=$scratch
 
 make_band() { /usr/bin/python3 "$SOURCE_DIR/tests/bandcat/make_band.py" "$@"; }
 make_band "$work/part1.tga" 2 30000 0 15000
@@ -29,5 +26,4 @@ left=$(ls -A "$dir" | tr '\n' ' ')
 [ "$left" = 'chess.TGA ' ] && cmp -s "$work/older.TGA" "$dir/chess.TGA" ||
   fail "the older picture did not stay alone (left: $left)"
 
-[ "$failures" -eq 0 ] && echo "all passed"
-exit "$failures"
+finish_tests

@@ -5,6 +5,7 @@ set -euo pipefail
 : "${BANDFARM_VERSION:?the project version}" "${BANDJOBS:?}" "${BANDCAT:?}"
 
 source "$(dirname "$0")/../support/test_lib.sh"
+source "$(dirname "$0")/../support/bandjobs_usage.sh"
 work=$scratch
 socket="help-$$-$RANDOM"
 at_exit 'tmux -L "$socket" kill-server 2>/dev/null'
@@ -39,13 +40,7 @@ done
 
 # bandjobs --help is its usage screen, as with an empty command line (redirected: CR LF).
 run bandjobs "$BANDJOBS" --help
-printf '%s\r\n' \
-  'BANDJOBS creates batchfiles for running a POV-Ray script on multiple' \
-  'computers.' \
-  'USAGE: BANDJOBS scenefile[.pov] [switches string]' \
-  '       Default switches are : POVRAY -p -a -v +d0' \
-  'To specify where to send the output files, SET GLUE=directory.' \
-  'To specify where to get the data file, SET SCENE=directory.' |
+printf '%s\r\n' "${bandjobs_usage[@]}" |
   cmp -s - "$work/out.txt" || fail "bandjobs --help: not the usage screen"
 
 # bandcat --help: its banner and usage line, as without names, but status 0.

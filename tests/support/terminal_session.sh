@@ -1,16 +1,10 @@
 # Runs BANDJOBS in real 80 x 25 terminals (tmux panes) for the program tests; source it (it
-# brings test_lib.sh; $work is its scratch directory). Each run is a named session on a
-# private tmux server, with its files in $work/<name>: the terminal's settings before and
-# after (stty -g), the process id, the exit status, done.
-# The waits give a machine that runs the whole suite at once a generous minute.
+# brings test_lib.sh and terminal_panes.sh; $work is its scratch directory). Each run is a
+# named session, with its files in $work/<name>: the terminal's settings before and after
+# (stty -g), the process id, the exit status, done.
 source "$(dirname "${BASH_SOURCE[0]}")/key_wait.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/terminal_panes.sh"
 work=$scratch
-socket="bandjobs-$$-$RANDOM"
-printf 'set -g status off\n' > "$work/tmux.conf"
-
-tmux_() { tmux -u -L "$socket" -f "$work/tmux.conf" "$@"; }
-at_exit 'tmux_ kill-server 2>/dev/null'
 
 # The pane runs this, then stays quiet so that its screen can be read.
 cat > "$work/run.sh" <<'SCRIPT'
@@ -42,18 +36,7 @@ start_run() {  # name, command and arguments
   wait_for "$work/$name/pid" || fail "$name: did not start"
 }
 
-screen_of() { tmux_ capture-pane -p -t "$1"; }
-pane() { tmux_ display -p -t "$1" "$2"; }
-keys() { tmux_ send-keys -t "$@"; }
 exit_status() { cat "$work/$1/status"; }
-
-wait_for_text() {  # name, pattern
-  local deadline=$((SECONDS + 60))
-  until screen_of "$1" | grep -q -- "$2"; do
-    [ "$SECONDS" -lt "$deadline" ] || { fail "$1: never showed $2"; return 1; }
-    sleep 0.05
-  done
-}
 
 # The run of session NAME waits for a key (the run itself, not the pane's shell).
 run_waits_for_key() {  # name

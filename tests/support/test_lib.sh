@@ -7,6 +7,9 @@
 #                       goes on
 #   finish_tests [TEXT] ends the script: status 1 with the count of failures, else TEXT
 #                       (default "all passed") and status 0
+#   run_without_reader COMMAND...
+#                       runs COMMAND with its standard output a pipe whose reader is gone
+#                       and prints its status
 [ -z "${test_lib_loaded:-}" ] || return 0
 test_lib_loaded=1
 
@@ -26,6 +29,18 @@ trap run_exit_steps EXIT
 fail() {
   echo "FAIL: $*" >&2
   failures=$((failures + 1))
+}
+
+# SIGPIPE at its default for COMMAND, as a user's shell leaves it; a signal's end is printed
+# as 128 + N, as the shells give it.
+run_without_reader() {
+  python3 -c '
+import os, subprocess, sys
+reader, writer = os.pipe()
+os.close(reader)
+ended = subprocess.run(sys.argv[1:], stdout=writer, restore_signals=True).returncode
+print(128 - ended if ended < 0 else ended)
+' "$@"
 }
 
 finish_tests() {

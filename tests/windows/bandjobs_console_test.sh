@@ -9,42 +9,14 @@
 set -euo pipefail
 
 : "${BANDJOBS:?}" "${WINE_RUN:?}" "${CONSOLE_AROUND:?}"
-source "$(dirname "$0")/../support/test_lib.sh"
+source "$(dirname "$0")/../support/terminal_panes.sh"
+source "$(dirname "$0")/../support/dimension_dialog.sh"
 work=$scratch
-socket="bandjobs-console-$$"
-tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
-at_exit 'tmux_ kill-server 2>/dev/null'
 
 windows_path() { echo "Z:${1//\//\\}"; }
 
-row() { tmux_ capture-pane -p -t "$1" | sed -n "${2}p" | sed 's/ *$//'; }
-
-expect_row() {  # session, row, expected
-  local got
-  got=$(row "$1" "$2")
-  [ "$got" = "$3" ] || fail "$1 row $2: got [$got], expected [$3]"
-}
-
-# Each wait gives up after 60 s: a loaded machine may take many seconds to start a Wine program,
-# and a wait that is met returns at once.
-wait_for_row() {  # session, row, expected
-  for _ in $(seq 600); do
-    [ "$(row "$1" "$2")" = "$3" ] && return 0
-    sleep 0.1
-  done
-  fail "$1: row $2 never became [$3]"
-}
-
-cursor() { tmux_ display -p -t "$1" '#{cursor_y} #{cursor_x}'; }
-
-wait_for_cursor() {  # session, row, column (from 1)
-  for _ in $(seq 600); do
-    [ "$(cursor "$1")" = "$(($2 - 1)) $(($3 - 1))" ] && return 0
-    sleep 0.1
-  done
-  fail "$1: cursor at [$(cursor "$1")] (from 0), never at row $2 column $3"
-}
-
+# Each wait of a run gives up after 60 s: a loaded machine may take many seconds to start a
+# Wine program, and a wait that is met returns at once.
 # The report of console_around, written when the run has ended.
 wait_for_end() {  # directory
   for _ in $(seq 600); do
@@ -85,11 +57,6 @@ start_run() {  # session, directory, redirections...
     "${environment:-} '$WINE_RUN' '$CONSOLE_AROUND' report.txt '$(windows_path "$BANDJOBS")' ${scene:-chess} $*; exec sleep 600"
 }
 
-expect_job() {  # directory, width, height, parts
-  grep -q -- "-w$2 -h$3 " "$1/part$4.bat" 2>/dev/null || fail "$1: part$4.bat lacks -w$2 -h$3"
-  [ ! -e "$1/part$(($4 + 1)).bat" ] || fail "$1: more than $4 parts"
-}
-
 # Answers edited with the keys of the key table, a refused first width included.
 start_run answers "$work/answers"
 wait_for_row answers 6 "Number of cols [320] ?"
@@ -124,16 +91,7 @@ wait_for_cursor answers 7 28
 tmux_ send-keys -t answers Left DC Enter
 wait_for_row answers 8 "Redo from start [2] (max=9)   ?"
 expect_row answers 7 "Number of rows [480] ? 480"
-# A lone Esc empties the line; F1 is ignored; Right at the end of 3 adds a blank.
-tmux_ send-keys -t answers 9 9
-wait_for_cursor answers 8 35
-tmux_ send-keys -t answers Escape
-wait_for_cursor answers 8 33
-expect_row answers 8 "Redo from start [2] (max=9)   ?"
-tmux_ send-keys -t answers F1 3 Left Right Right
-wait_for_cursor answers 8 35
-expect_row answers 8 "Redo from start [2] (max=9)   ? 3"
-tmux_ send-keys -t answers Enter
+edit_parts_entry answers
 wait_for_end "$work/answers"
 [ "$(run_status "$work/answers")" = 0 ] || fail "answers: exit status $(run_status "$work/answers")"
 expect_row answers 9 "Writing part1.bat"
