@@ -11,6 +11,7 @@
 #include "bandcat/host_file_calls.h"
 #include "bandcat/host_files.h"
 #include "common/replacement_file.h"
+#include "common/signal_end_posix.h"
 
 namespace bandcat {
 namespace host {
@@ -81,13 +82,9 @@ void removeUnfinishedPictureOn(int signalNumber, const struct sigaction& cleanUp
   if (previous.sa_handler == SIG_IGN) ::sigaction(signalNumber, &previous, nullptr);
 }
 
-// The signal stays blocked while its handler runs, so the raise ends the process on return.
 extern "C" void removeUnfinishedPictureAndEnd(int signalNumber) {
   bandfarm::removeUnfinishedFiles();
-  struct sigaction defaultAction {};
-  defaultAction.sa_handler = SIG_DFL;
-  ::sigaction(signalNumber, &defaultAction, nullptr);
-  static_cast<void>(::raise(signalNumber));  // a handler has no one to tell of a failure
+  bandfarm::endAsTheSignalWould(signalNumber);
 }
 
 }  // namespace

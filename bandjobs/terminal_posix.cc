@@ -14,6 +14,7 @@
 
 #include "bandjobs/terminal.h"
 #include "common/replacement_file.h"
+#include "common/signal_end_posix.h"
 
 namespace bandjobs::terminal {
 
@@ -100,13 +101,11 @@ void setAction(int signalNumber, void (*handler)(int), const sigset_t* mask = nu
   ::sigaction(signalNumber, &action, nullptr);
 }
 
-// The signal stays blocked while its handler runs, so the raise ends the process on return.
 // A batch file built aside under a hidden name goes too; an unnamed one goes with the process.
 extern "C" void restoreAndReraise(int signalNumber) {
   restoreSettingsAndDisplay();
   bandfarm::removeUnfinishedFiles();
-  setAction(signalNumber, SIG_DFL);
-  static_cast<void>(::raise(signalNumber));  // a handler has no one to tell of a failure
+  bandfarm::endAsTheSignalWould(signalNumber);
 }
 
 // Stops the way the signal's default would, then takes the handler back. A process group

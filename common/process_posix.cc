@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/process.h"
+#include "common/signal_end_posix.h"
 
 namespace bandfarm {
 namespace {
@@ -180,14 +181,10 @@ void stopRunningChildren(int request) {
   }
 }
 
-// The request stays blocked while its handler runs, so the raise ends the program on return.
 extern "C" void stopAndEnd(int request) {
   stopRunningChildren(request);
   if (stopCleanup != nullptr) stopCleanup();
-  struct sigaction defaultAction {};
-  defaultAction.sa_handler = SIG_DFL;
-  ::sigaction(request, &defaultAction, nullptr);
-  static_cast<void>(::raise(request));  // a handler has no one to tell of a failure
+  endAsTheSignalWould(request);
 }
 
 }  // namespace
