@@ -15,6 +15,7 @@ socket="bandjobs-stop-$$-$RANDOM"
 printf 'set -g status off\n' > "$work/tmux.conf"
 tmux_() { tmux -u -L "$socket" -f "$work/tmux.conf" "$@"; }
 at_exit 'tmux_ kill-server 2>/dev/null'
+at_exit 'rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"'  # the server leaves it behind
 
 row() { tmux_ capture-pane -p -t job | sed -n "${1}p" | sed 's/ *$//'; }
 # A line that the terminal wrapped, joined again.

@@ -4,11 +4,9 @@
 set -euo pipefail
 : "${BANDFARM_VERSION:?the project version}" "${BANDJOBS:?}" "${BANDCAT:?}"
 
-source "$(dirname "$0")/../support/test_lib.sh"
+source "$(dirname "$0")/../support/terminal_panes.sh"
 source "$(dirname "$0")/../support/bandjobs_usage.sh"
 work=$scratch
-socket="help-$$-$RANDOM"
-at_exit 'tmux -L "$socket" kill-server 2>/dev/null'
 
 # run NAME PROGRAM ARGUMENT: in an empty directory, input from /dev/null; leaves out.txt, err.txt
 run() {
@@ -57,15 +55,15 @@ printf '16\n8\n1\n' | "$BANDJOBS" --help povray > /dev/null 2>&1 || status=$?
 cd "$work"
 
 # On a terminal the version line stands below what was there: no screen cleared before it.
-tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 \
+tmux_ new-session -d -x 80 -y 25 \
   "$(printf '%q ' bash -c 'echo earlier text; "$0" --version; echo "status $?"; sleep 600' \
      "$BANDJOBS")"
 for _ in $(seq 50); do
-  tmux -L "$socket" capture-pane -p | grep -q '^status' && break
+  tmux_ capture-pane -p | grep -q '^status' && break
   sleep 0.1
 done
 printf 'earlier text\nbandjobs %s\nstatus 0\n' "$BANDFARM_VERSION" > "$work/expected-pane"
-tmux -L "$socket" capture-pane -p | head -3 | diff -u "$work/expected-pane" - ||
+tmux_ capture-pane -p | head -3 | diff -u "$work/expected-pane" - ||
   fail "bandjobs --version on a terminal"
 
 finish_tests

@@ -5,12 +5,8 @@
 set -euo pipefail
 
 : "${BANDJOBS:?}"
-source "$(dirname "$0")/../support/test_lib.sh"
+source "$(dirname "$0")/../support/terminal_panes.sh"
 work=$scratch
-socket="bandjobs-job-$$-$RANDOM"
-tmux_() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
-at_exit 'tmux_ kill-server 2>/dev/null'
-printf 'set -g status off\n' >"$work/tmux.conf"
 
 wait_for() {  # condition command...
   for _ in $(seq 100); do "$@" && return 0; sleep 0.1; done
