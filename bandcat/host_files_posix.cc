@@ -11,7 +11,7 @@
 #include "bandcat/host_file_calls.h"
 #include "bandcat/host_files.h"
 #include "common/replacement_file.h"
-#include "common/signal_end_posix.h"
+#include "common/signals_posix.h"
 
 namespace bandcat {
 namespace host {
@@ -90,9 +90,7 @@ extern "C" void removeUnfinishedPictureAndEnd(int signalNumber) {
 }  // namespace
 
 void handleSignals() {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  for (const int endsWrites : {SIGPIPE, SIGXFSZ}) ::sigaction(endsWrites, &ignore, nullptr);
+  bandfarm::ignoreWriteSignals();
   struct sigaction cleanUp {};
   cleanUp.sa_handler = removeUnfinishedPictureAndEnd;
   for (const int fatal : kFatalSignals) removeUnfinishedPictureOn(fatal, cleanUp);

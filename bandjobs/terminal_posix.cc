@@ -14,7 +14,7 @@
 
 #include "bandjobs/terminal.h"
 #include "common/replacement_file.h"
-#include "common/signal_end_posix.h"
+#include "common/signals_posix.h"
 
 namespace bandjobs::terminal {
 
@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kNoDisplay = -1;
 // Ignored by design: a closed pipe or a file-size limit comes back as the call's error.
-constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 // The signals whose default is neither to end the process nor handled here otherwise.
 constexpr int kHarmlessSignals[] = {SIGCHLD, SIGCONT, SIGURG, SIGWINCH, SIGKILL, SIGSTOP};
@@ -136,10 +135,6 @@ extern "C" void noteResized(int /*signalNumber*/) {
   wakeWaitingInput();
 }
 
-void ignoreWriteSignals() {
-  for (int signalNumber : kIgnoredSignals) setAction(signalNumber, SIG_IGN);
-}
-
 // Keys arrive one by one, unechoed, Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-V and Ctrl-Z as bytes, Enter
 // as 13. TCSANOW keeps the keys typed ahead for the first entry.
 void setRawMode() {
@@ -187,11 +182,11 @@ void handleUnlessIgnored(int signalNumber, void (*handler)(int), const sigset_t&
 // Every signal that would end the process, real-time ones included, restores the terminal
 // first; the three stop signals restore it and stop.
 void installSignalHandlers() {
-  ignoreWriteSignals();
+  bandfarm::ignoreWriteSignals();
   sigset_t endingMask{};
   sigemptyset(&endingMask);
   for (int signalNumber = 1; signalNumber <= SIGRTMAX; ++signalNumber) {
-    if (!isOneOf(signalNumber, kIgnoredSignals) && !isOneOf(signalNumber, kStopSignals) &&
+    if (!isOneOf(signalNumber, bandfarm::kWriteSignals) && !isOneOf(signalNumber, kStopSignals) &&
         !isOneOf(signalNumber, kHarmlessSignals)) {
       sigaddset(&endingMask, signalNumber);
     }
@@ -291,7 +286,7 @@ void writeDisplay(std::string_view bytes) {
 OutputStatus writeStandardOutput(std::string_view bytes) {
   // Also before the terminal is taken over (the version line): a closed pipe is this call's
   // error, never the end of the run.
-  static const bool writeSignalsIgnored = (ignoreWriteSignals(), true);
+  static const bool writeSignalsIgnored = (bandfarm::ignoreWriteSignals(), true);
   static_cast<void>(writeSignalsIgnored);
   return outputStatus(writeAll(STDOUT_FILENO, bytes.data(), bytes.size()));
 }

@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 
 #include "bandrender/host_file_calls.h"
 #include "bandrender/host_files.h"
 #include "common/file_status_posix.h"
+#include "common/signals_posix.h"
 
 namespace bandrender {
 namespace host {
@@ -60,9 +60,6 @@ void removePlainFile(const std::string& path) {
 
 }  // namespace host
 
-void ignoreWriteSignals() {
-  static_cast<void>(::signal(SIGPIPE, SIG_IGN));
-  static_cast<void>(::signal(SIGXFSZ, SIG_IGN));
-}
+void ignoreWriteSignals() { bandfarm::ignoreWriteSignals(); }
 
 }  // namespace bandrender

@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 
 #include "bandrun/descriptor_posix.h"
 #include "bandrun/programs.h"
 #include "common/process.h"
+#include "common/signals_posix.h"
 
 namespace bandrun {
 namespace {
@@ -94,9 +94,6 @@ Programs& childProcesses() {
 
 void stopChildrenWithThisProgram() { bandfarm::stopChildrenOnStopRequests(nothingToClean); }
 
-void ignoreWriteSignals() {
-  static_cast<void>(::signal(SIGPIPE, SIG_IGN));
-  static_cast<void>(::signal(SIGXFSZ, SIG_IGN));
-}
+void ignoreWriteSignals() { bandfarm::ignoreWriteSignals(); }
 
 }  // namespace bandrun

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "common/process.h"
-#include "common/signal_end_posix.h"
+#include "common/signals_posix.h"
 
 namespace bandfarm {
 namespace {
@@ -121,8 +121,7 @@ void sleepMilliseconds(int milliseconds) {
     if (requestHandled[index]) static_cast<void>(::signal(kStopRequests[index], SIG_DFL));
   }
   // The programs ignore these for their own writes; the child gets the ordinary behaviour.
-  static_cast<void>(::signal(SIGPIPE, SIG_DFL));
-  static_cast<void>(::signal(SIGXFSZ, SIG_DFL));
+  for (const int signalNumber : kWriteSignals) static_cast<void>(::signal(signalNumber, SIG_DFL));
   ::sigprocmask(SIG_SETMASK, &parentMask, nullptr);
   ::execvp(argv[0], argv);
   const int error = errno;
