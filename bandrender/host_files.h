@@ -1,6 +1,6 @@
 #pragma once
-// The host file system as a band render needs it: the renderer's picture to read, the band
-// image to build aside and put in place, an older band image to take away.
+// The host file system as a band render needs it: the band image to build aside and put in
+// place, an older band image to take away, the progress file to replace.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,14 +11,6 @@
 #include "common/file_status.h"
 
 namespace bandrender {
-
-class RenderedPicture {
- public:
-  virtual ~RenderedPicture() = default;
-  virtual std::int64_t size() const = 0;
-  // Fills `into` from `offset`; false: a read error or the end of the file came first.
-  virtual bool readAt(std::int64_t offset, std::span<std::byte> into) = 0;
-};
 
 class BandFile {
  public:
@@ -31,7 +23,6 @@ class BandFile {
 class HostFiles {
  public:
   virtual ~HostFiles() = default;
-  virtual std::unique_ptr<RenderedPicture> openPicture(const std::string& path) = 0;  // null: none
   virtual std::unique_ptr<BandFile> createBand(const std::string& path,
                                                bandfarm::FileStatus& status) = 0;
   // An older band image must not be glued in place of one that failed.

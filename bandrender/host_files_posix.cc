@@ -1,4 +1,4 @@
-// The host file calls on POSIX: descriptors, pread and write, errno sorted where it is set.
+// The host file calls on POSIX: descriptors, write, errno sorted where it is set.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,32 +15,6 @@ namespace host {
 
 using bandfarm::FileHandle;
 using bandfarm::FileStatus;
-
-bool openPlainFile(const std::string& path, FileHandle& file, std::int64_t& size) {
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  file = fd;
-  size = static_cast<std::int64_t>(status.st_size);
-  return true;
-}
-
-void closeFile(FileHandle file) { ::close(static_cast<int>(file)); }
-
-std::size_t readSomeAt(FileHandle file, std::int64_t offset, std::span<std::byte> into) {
-  ssize_t got = 0;
-  do {
-    got = ::pread(static_cast<int>(file), into.data(), into.size(), static_cast<off_t>(offset));
-  } while (got < 0 && errno == EINTR);
-  return got < 0 ? 0 : static_cast<std::size_t>(got);
-}
 
 FileStatus writeSome(FileHandle file, std::span<const std::byte> bytes, std::size_t& put) {
   ssize_t written = 0;

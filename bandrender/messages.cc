@@ -151,6 +151,10 @@ std::string noDrive(const LineRefusal& refusal) {
          " names no directory)\n";
 }
 
+std::string previewOff() {
+  return kPrefix + "no display (DISPLAY and WAYLAND_DISPLAY are unset): the preview is off\n";
+}
+
 std::string couldNotStart(const std::string& renderer, bandfarm::StartFault fault) {
   return kPrefix + "could not start the renderer " + renderer + ": " + startFaultText(fault) +
          "\n";

@@ -19,6 +19,7 @@ std::string outputLost();
 std::string refused(const LineRefusal& refusal);  // bad arguments; usage() follows
 std::string noDrive(const LineRefusal& refusal);  // a DOS drive that does not exist here
 
+std::string previewOff();
 std::string couldNotStart(const std::string& renderer, bandfarm::StartFault fault);
 std::string endedWithStatus(const std::string& renderer, int status);
 std::string endedBySignal(const std::string& renderer, int signalNumber);

@@ -1,11 +1,13 @@
-// The renderer on POSIX: its standard output and standard error on two pipes read together, so
-// that neither can fill and stop it while the other is waited on.
+// The renderer on POSIX: its picture on its standard output (+O-), which writes no render state
+// beside it either, and its messages on its standard error; two pipes read together, so that
+// neither can fill and stop it while the other is waited on.
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <vector>
 
 #include "bandrender/renderer.h"
 #include "common/process_posix.h"
@@ -13,6 +15,7 @@
 namespace bandrender {
 namespace {
 
+constexpr char kPictureToStandardOutput[] = "+O-";
 constexpr int kPulseMilliseconds = 1000;
 constexpr std::size_t kReadSize = 64 * 1024;
 
@@ -70,9 +73,9 @@ void readUntilClosed(Pipe& output, Pipe& error, RendererOutput& into) {
       if (!readInto(pipe, buffer, got)) {
         pipe.closeReadEnd();
       } else if (index == 0) {
-        into.standardOutput(got);
+        into.picture(got);
       } else {
-        into.standardError(got);
+        into.messages(got);
       }
     }
     into.pulse();
@@ -81,12 +84,15 @@ void readUntilClosed(Pipe& output, Pipe& error, RendererOutput& into) {
 
 class ChildProcessRenderer : public Renderer {
  public:
-  RendererEnd run(std::span<const std::string> arguments, RendererOutput& output) override {
+  RendererEnd run(std::span<const std::string> arguments, const std::string&,
+                  RendererOutput& output) override {
     Pipe outputPipe;
     Pipe errorPipe;
     if (!outputPipe.made() || !errorPipe.made()) return {bandfarm::StartFault::noResources, {}};
+    std::vector<std::string> withOutput(arguments.begin(), arguments.end());
+    withOutput.emplace_back(kPictureToStandardOutput);
     const bandfarm::ProcessStart start = bandfarm::startProcessWritingTo(
-        arguments, {outputPipe.writeEnd(), errorPipe.writeEnd()});
+        withOutput, {outputPipe.writeEnd(), errorPipe.writeEnd()});
     outputPipe.closeWriteEnd();
     errorPipe.closeWriteEnd();
     if (!start.started()) return {start.fault, {}};
