@@ -33,7 +33,9 @@ class HostFiles {
 
 std::unique_ptr<HostFiles> hostFiles();
 
-// A closed pipe or a file-size limit then fails the call instead of ending the process.
-void ignoreWriteSignals();
+// From here on a closed pipe or a file-size limit fails the call instead of ending the process,
+// and whatever else would end it (a stop request; on POSIX every signal that can be caught)
+// first stops the renderer and removes the unfinished files. Call once, at the start.
+void handleSignals();
 
 }  // namespace bandrender

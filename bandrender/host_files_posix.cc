@@ -8,6 +8,8 @@
 #include "bandrender/host_file_calls.h"
 #include "bandrender/host_files.h"
 #include "common/file_status_posix.h"
+#include "common/process_posix.h"
+#include "common/replacement_file.h"
 #include "common/signals_posix.h"
 
 namespace bandrender {
@@ -34,6 +36,9 @@ void removePlainFile(const std::string& path) {
 
 }  // namespace host
 
-void ignoreWriteSignals() { bandfarm::ignoreWriteSignals(); }
+void handleSignals() {
+  bandfarm::ignoreWriteSignals();
+  bandfarm::stopChildrenOnEveryEndingSignal(bandfarm::removeUnfinishedFiles);
+}
 
 }  // namespace bandrender

@@ -7,6 +7,8 @@
 #include "bandrender/host_files.h"
 #include "common/dos_text_windows.h"
 #include "common/file_status_windows.h"
+#include "common/process.h"
+#include "common/replacement_file.h"
 
 namespace bandrender {
 namespace host {
@@ -44,7 +46,8 @@ void removePlainFile(const std::string& path) {
 
 }  // namespace host
 
-// Writes to a closed pipe or a full disk already fail as calls on Windows.
-void ignoreWriteSignals() {}
+// Writes to a closed pipe or a full disk already fail as calls on Windows; the console's
+// control events are the stop requests.
+void handleSignals() { bandfarm::stopChildrenOnStopRequests(bandfarm::removeUnfinishedFiles); }
 
 }  // namespace bandrender

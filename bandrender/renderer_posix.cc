@@ -11,11 +11,15 @@
 
 #include "bandrender/renderer.h"
 #include "common/process_posix.h"
+#include "common/replacement_file.h"
 
 namespace bandrender {
 namespace {
 
 constexpr char kPictureToStandardOutput[] = "+O-";
+// POV-Ray keeps the picture it renders (about 20 bytes a pixel of the whole picture) in this
+// file, whatever TMPDIR says, and a renderer ended by a signal leaves it there.
+constexpr char kRenderBufferStem[] = "/tmp/pov";
 constexpr int kPulseMilliseconds = 1000;
 constexpr std::size_t kReadSize = 64 * 1024;
 
@@ -96,6 +100,9 @@ class ChildProcessRenderer : public Renderer {
     outputPipe.closeWriteEnd();
     errorPipe.closeWriteEnd();
     if (!start.started()) return {start.fault, {}};
+    // That process's own file: removed however the run ends; a renderer that ended on its own
+    // has removed it already.
+    const bandfarm::UnfinishedName renderBuffer(kRenderBufferStem + std::to_string(start.id));
     readUntilClosed(outputPipe, errorPipe, output);
     return {bandfarm::StartFault::none, bandfarm::waitForProcess(start.id)};
   }
