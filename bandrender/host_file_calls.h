@@ -9,6 +9,7 @@
 
 #include "common/file_status.h"
 #include "common/replacement_file.h"
+#include "bandrender/host_files.h"
 
 namespace bandrender::host {
 
@@ -16,7 +17,10 @@ namespace bandrender::host {
 bandfarm::FileStatus writeSome(bandfarm::FileHandle file, std::span<const std::byte> bytes,
                                std::size_t& put);
 
-// Removes the file only if it is one of ours: a directory or a special file of that name stays.
-void removePlainFile(const std::string& path);
+NameKind kindOfName(const std::string& path);
+
+// Removes the file only if it is one of ours: a directory or a special file of that name stays
+// (Ok); the sorted failure when the file cannot go.
+bandfarm::FileStatus removePlainFile(const std::string& path);
 
 }  // namespace bandrender::host

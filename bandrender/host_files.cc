@@ -41,7 +41,9 @@ class RealHostFiles : public HostFiles {
     return std::make_unique<HostBand>(std::move(file));
   }
 
-  void removeBand(const std::string& path) override { host::removePlainFile(path); }
+  NameKind kindOf(const std::string& path) override { return host::kindOfName(path); }
+
+  FileStatus removeBand(const std::string& path) override { return host::removePlainFile(path); }
 
   FileStatus replaceFile(const std::string& path, const std::string& text) override {
     FileStatus status = FileStatus::Ok;

@@ -20,13 +20,18 @@ class BandFile {
   virtual bandfarm::FileStatus commit() = 0;
 };
 
+// What a name is on the disk, as far as a band image under it matters.
+enum class NameKind { none, plainFile, symbolicLink, directory, fifo, otherSpecial };
+
 class HostFiles {
  public:
   virtual ~HostFiles() = default;
   virtual std::unique_ptr<BandFile> createBand(const std::string& path,
                                                bandfarm::FileStatus& status) = 0;
-  // An older band image must not be glued in place of one that failed.
-  virtual void removeBand(const std::string& path) = 0;
+  virtual NameKind kindOf(const std::string& path) = 0;
+  // An older band image must not be glued in place of one that failed; Ok also when there is
+  // none, or no plain file of that name, which stays.
+  virtual bandfarm::FileStatus removeBand(const std::string& path) = 0;
   // A small file replaced whole: a reader sees the older text or `text`, never a mix.
   virtual bandfarm::FileStatus replaceFile(const std::string& path, const std::string& text) = 0;
 };

@@ -28,10 +28,22 @@ FileStatus writeSome(FileHandle file, std::span<const std::byte> bytes, std::siz
   return FileStatus::Ok;
 }
 
-void removePlainFile(const std::string& path) {
-  // A planted special file of that name stays too.
+NameKind kindOfName(const std::string& path) {
   struct stat status {};
-  if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) ::unlink(path.c_str());
+  if (::lstat(path.c_str(), &status) != 0) return NameKind::none;
+  if (S_ISREG(status.st_mode)) return NameKind::plainFile;
+  if (S_ISLNK(status.st_mode)) return NameKind::symbolicLink;
+  if (S_ISDIR(status.st_mode)) return NameKind::directory;
+  if (S_ISFIFO(status.st_mode)) return NameKind::fifo;
+  return NameKind::otherSpecial;
+}
+
+FileStatus removePlainFile(const std::string& path) {
+  // A planted special file of that name stays too.
+  if (kindOfName(path) != NameKind::plainFile || ::unlink(path.c_str()) == 0 || errno == ENOENT) {
+    return FileStatus::Ok;
+  }
+  return bandfarm::sortedErrno(errno);
 }
 
 }  // namespace host

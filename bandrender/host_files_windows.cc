@@ -32,16 +32,23 @@ FileStatus writeSome(FileHandle file, std::span<const std::byte> bytes, std::siz
   return FileStatus::Ok;
 }
 
-void removePlainFile(const std::string& path) {
+NameKind kindOfName(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(bandfarm::wideText(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return NameKind::none;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return NameKind::symbolicLink;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return NameKind::directory;
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return NameKind::otherSpecial;
+  return NameKind::plainFile;
+}
+
+FileStatus removePlainFile(const std::string& path) {
   // A reparse point or a device of that name stays too.
-  const std::wstring name = bandfarm::wideText(path);
-  const DWORD attributes = ::GetFileAttributesW(name.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES ||
-      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
-                     FILE_ATTRIBUTE_DEVICE)) != 0) {
-    return;
+  if (kindOfName(path) != NameKind::plainFile ||
+      ::DeleteFileW(bandfarm::wideText(path).c_str()) != 0 ||
+      ::GetLastError() == ERROR_FILE_NOT_FOUND) {
+    return FileStatus::Ok;
   }
-  ::DeleteFileW(name.c_str());
+  return bandfarm::sortedSystemError(::GetLastError());
 }
 
 }  // namespace host

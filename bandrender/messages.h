@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "bandrender/host_files.h"
 #include "bandrender/picture_header.h"
 #include "bandrender/render_line.h"
 #include "common/file_status.h"
@@ -29,6 +30,8 @@ std::string wrongPicture(const std::string& renderer, const PictureCheck& check,
 std::string pictureCutShort(const std::string& renderer, long long bytes, long long needed);
 std::string couldNotReadPicture(const std::string& renderer);
 std::string couldNotWriteBand(const std::string& bandName, bandfarm::FileStatus status);
+std::string notAFile(const std::string& bandName, NameKind kind);
+std::string olderBandStays(const std::string& bandName, bandfarm::FileStatus status);
 std::string couldNotWriteProgress(const std::string& path, bandfarm::FileStatus status);
 
 }  // namespace bandrender::messages

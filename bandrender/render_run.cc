@@ -62,6 +62,10 @@ class RendererTaker : public RendererOutput {
 Failure renderBand(const RenderLine& line, Renderer& renderer, HostFiles& files,
                    const Surroundings& surroundings, std::optional<ProgressFile>& progress,
                    std::ostream& errors) {
+  if (const NameKind kind = files.kindOf(line.bandPath);
+      kind == NameKind::directory || kind == NameKind::fifo || kind == NameKind::otherSpecial) {
+    return FailureReport{messages::notAFile(line.bandName, kind)};
+  }
   bandfarm::FileStatus status = bandfarm::FileStatus::Ok;
   const std::unique_ptr<BandFile> band = files.createBand(line.bandPath, status);
   if (!band) return bandNotWritten(line, status);
@@ -100,6 +104,14 @@ Failure renderBandReportingProgress(const RenderLine& line, Renderer& renderer,
   return failed;
 }
 
+// Nothing when it is gone (or there was none), else that it is still there: the glue would take
+// it for this band.
+std::string olderBandRemoved(const RenderLine& line, HostFiles& files) {
+  const bandfarm::FileStatus status = files.removeBand(line.bandPath);
+  if (status == bandfarm::FileStatus::Ok) return "";
+  return messages::olderBandStays(line.bandName, status);
+}
+
 Failure refusedLine(const LineRefusal& refusal) {
   if (refusal.fault == LineFault::noDriveForScene || refusal.fault == LineFault::noDriveForBand) {
     return FailureReport{messages::noDrive(refusal)};
@@ -127,7 +139,7 @@ int runRender(std::span<const std::string> arguments, const HostNameOf& hostName
   } else {
     const auto& line = std::get<RenderLine>(read);
     failed = renderBandReportingProgress(line, renderer, files, surroundings, errors);
-    if (failed) files.removeBand(line.bandPath);
+    if (failed) failed->message += olderBandRemoved(line, files);
   }
   if (!failed) return kExitDone;
   errors << failed->message << std::flush;

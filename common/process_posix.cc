@@ -92,9 +92,10 @@ StartFault startFaultOf(int error) {
     case ETXTBSY:
     case ELIBBAD:
       return StartFault::notExecutable;
+    case E2BIG:
+      return StartFault::argumentsTooLong;
     case EAGAIN:
     case ENOMEM:
-    case E2BIG:
     case EMFILE:
     case ENFILE:
       return StartFault::noResources;

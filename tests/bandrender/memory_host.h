@@ -59,6 +59,8 @@ struct MemoryFiles : HostFiles {
   std::map<std::string, Bytes> files;
   std::optional<bandfarm::FileStatus> refuseCreate;
   std::optional<bandfarm::FileStatus> refuseWrite;
+  std::optional<bandfarm::FileStatus> refuseRemove;
+  std::map<std::string, NameKind> kinds;  // names that are no plain file
   std::vector<std::string> removed;
 
   class Band : public BandFile {
@@ -89,9 +91,16 @@ struct MemoryFiles : HostFiles {
     status = bandfarm::FileStatus::Ok;
     return std::make_unique<Band>(*this, path);
   }
-  void removeBand(const std::string& path) override {
+  NameKind kindOf(const std::string& path) override {
+    const auto special = kinds.find(path);
+    if (special != kinds.end()) return special->second;
+    return files.count(path) != 0 ? NameKind::plainFile : NameKind::none;
+  }
+  bandfarm::FileStatus removeBand(const std::string& path) override {
     removed.push_back(path);
+    if (refuseRemove) return *refuseRemove;
     files.erase(path);
+    return bandfarm::FileStatus::Ok;
   }
   bandfarm::FileStatus replaceFile(const std::string& path, const std::string& text) override {
     if (refuseCreate) return *refuseCreate;

@@ -158,6 +158,8 @@ TEST(RenderRun, AFailedRenderLeavesNoBandImageAndSaysWhy) {
        "bandrender: could not start the renderer povray: no such program\n"},
       {"not executable", {bandfarm::StartFault::notExecutable, {}}, 1, std::nullopt,
        "bandrender: could not start the renderer povray: not a program that may be run\n"},
+      {"too long", {bandfarm::StartFault::argumentsTooLong, {}}, 1, std::nullopt,
+       "bandrender: could not start the renderer povray: argument list too long\n"},
       {"status 3", {bandfarm::StartFault::none, {bandfarm::EndKind::exited, 3}}, 3,
        testing::renderedPicture(4, 6),
        "bandrender: the renderer povray ended with status 3; no band image\n"},
@@ -231,6 +233,48 @@ TEST(RenderRun, ABandImageThatCannotBeWrittenIsAFailure) {
       EXPECT_EQ(run.renderer.runs.size(), each.atCreate ? 0U : std::string(rows) == "-s2 -e5")
           << rows;
     }
+  }
+}
+
+TEST(RenderRun, ABandNameThatIsNoPlainFileIsRefusedBeforeAnythingRenders) {
+  const struct {
+    NameKind kind;
+    const char* message;
+  } cases[] = {
+      {NameKind::directory, "bandrender: the band image glue/part2.tga is a directory; nothing "
+                            "rendered\n"},
+      {NameKind::fifo, "bandrender: the band image glue/part2.tga is a FIFO; nothing rendered\n"},
+      {NameKind::otherSpecial, "bandrender: the band image glue/part2.tga is a special file, not "
+                               "a plain file; nothing rendered\n"},
+  };
+  for (const auto& each : cases) {
+    for (const char* rows : {"-s2 -e5", "-s6 -e6"}) {
+      BandRun run;
+      run.renderer.picture = testing::renderedPicture(4, 6);
+      run.files.kinds["glue/part2.tga"] = each.kind;
+      run(line(rows));
+      EXPECT_EQ(run.status, 1) << rows;
+      EXPECT_EQ(run.errors.str(), each.message) << rows;
+      EXPECT_TRUE(run.renderer.runs.empty()) << rows;
+    }
+  }
+}
+
+TEST(RenderRun, AnOlderBandThatCannotBeRemovedIsSaidToBeStillThere) {
+  for (const auto status : {bandfarm::FileStatus::AccessDenied, bandfarm::FileStatus::WriteProtected}) {
+    BandRun run;
+    run.files.files["glue/part2.tga"] = "an older band image";
+    run.files.refuseRemove = status;
+    run.renderer.ending.end = {bandfarm::EndKind::exited, 0};
+    run(line("-s2 -e5"));  // a renderer that leaves no picture
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors.str(),
+              "bandrender: the renderer povray left no picture; no band image\n"
+              "bandrender: the older band image glue/part2.tga is still there: " +
+                  std::string(status == bandfarm::FileStatus::AccessDenied
+                                  ? "access denied"
+                                  : "write-protected or busy") +
+                  "\n");
   }
 }
 
