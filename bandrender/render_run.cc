@@ -1,9 +1,9 @@
 #include "bandrender/render_run.h"
 
 #include "bandrender/band_image.h"
-#include "bandrender/progress.h"
 #include "bandrender/failure.h"
 #include "bandrender/messages.h"
+#include "bandrender/progress.h"
 #include "common/dos_names.h"
 
 namespace bandrender {
@@ -11,6 +11,7 @@ namespace {
 
 constexpr char kHelp[] = "--help";
 constexpr char kVersion[] = "--version";
+
 Failure rendererFailed(const RenderLine& line, const RendererEnd& ended) {
   const std::string& name = line.renderer.front();
   if (ended.fault != bandfarm::StartFault::none) {
@@ -57,15 +58,21 @@ class RendererTaker : public RendererOutput {
   std::ostream& errors_;
 };
 
+// A directory, FIFO or device under the band's name could never take the band image.
+Failure refusedBandName(const RenderLine& line, HostFiles& files) {
+  const NameKind kind = files.kindOf(line.bandPath);
+  if (kind == NameKind::directory || kind == NameKind::fifo || kind == NameKind::otherSpecial) {
+    return FailureReport{messages::notAFile(line.bandName, kind)};
+  }
+  return std::nullopt;
+}
+
 // The band image is opened aside first, so that a name that cannot take it is refused before
 // anything renders; then the renderer's picture streams into it.
 Failure renderBand(const RenderLine& line, Renderer& renderer, HostFiles& files,
                    const Surroundings& surroundings, std::optional<ProgressFile>& progress,
                    std::ostream& errors) {
-  if (const NameKind kind = files.kindOf(line.bandPath);
-      kind == NameKind::directory || kind == NameKind::fifo || kind == NameKind::otherSpecial) {
-    return FailureReport{messages::notAFile(line.bandName, kind)};
-  }
+  if (Failure refused = refusedBandName(line, files)) return refused;
   bandfarm::FileStatus status = bandfarm::FileStatus::Ok;
   const std::unique_ptr<BandFile> band = files.createBand(line.bandPath, status);
   if (!band) return bandNotWritten(line, status);
