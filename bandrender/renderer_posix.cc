@@ -69,7 +69,11 @@ void readUntilClosed(Pipe& output, Pipe& error, RendererOutput& into) {
   while (output.readEnd() >= 0 || error.readEnd() >= 0) {
     std::array<pollfd, 2> ready = {pollfd{output.readEnd(), POLLIN, 0},
                                    pollfd{error.readEnd(), POLLIN, 0}};
-    if (::poll(ready.data(), ready.size(), kPulseMilliseconds) < 0 && errno != EINTR) break;
+    if (::poll(ready.data(), ready.size(), kPulseMilliseconds) < 0 && errno != EINTR) {
+      // Closed, so that a renderer still writing fails instead of waiting for a reader.
+      output.closeReadEnd();
+      error.closeReadEnd();
+    }
     for (std::size_t index = 0; index < ready.size(); ++index) {
       if ((ready[index].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
       Pipe& pipe = index == 0 ? output : error;
