@@ -40,7 +40,8 @@ Result<std::vector<std::string>> waitForFlags(Machine& machine,
   Result<std::vector<std::string>> missing =
       missingFlags(flagNames, machine.host.directoryEntries("."), counts);
   if (failureOf(missing)) return missing;
-  if (!std::get<0>(missing).empty()) machine.console.print(messages::waitingFor(std::get<0>(missing)));
+  if (!std::get<0>(missing).empty())
+    machine.console.print(messages::waitingFor(std::get<0>(missing)));
   while (!std::get<0>(missing).empty()) {
     const std::int64_t waited = machine.host.millisecondsNow() - start;
     if (timeoutSeconds && waited >= *timeoutSeconds * kMillisecondsPerSecond) break;

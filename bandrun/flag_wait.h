@@ -15,7 +15,8 @@ inline constexpr int kLookIntervalMilliseconds = 200;
 
 // Whether the flag `flagName`, found as the entry `entry` here, counts: true; false while it
 // is an earlier run's; a failure ends the wait at once.
-using FlagCheck = std::function<Result<bool>(const std::string& flagName, const std::string& entry)>;
+using FlagCheck =
+    std::function<Result<bool>(const std::string& flagName, const std::string& entry)>;
 
 // Names the parts it waits for once, when any flag is missing at the first look. Returns the
 // flag names still missing when `timeoutSeconds` ran out; empty when all are there.

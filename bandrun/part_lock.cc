@@ -34,8 +34,10 @@ bool setAsideGoneLock(Host& host, int part, const std::string& goneText) {
   if (host.renameFile(lock, aside)) return false;
   Result<std::string> moved = host.readFile(aside);
   const bool same = !failureOf(moved) && std::get<std::string>(moved) == goneText;
-  if (!same) host.renameFile(aside, lock);
-  else host.removeFile(aside);
+  if (!same)
+    host.renameFile(aside, lock);
+  else
+    host.removeFile(aside);
   return same;
 }
 
@@ -49,9 +51,8 @@ std::optional<LockHolder> partLockHolder(Host& host, int part) {
 
 bool lockHolderGone(Host& host, int part, const LockHolder& holder) {
   if (holder.computer == host.computerName()) return !host.processAlive(holder.process);
-  const std::int64_t lastSign =
-      std::max(host.modificationTime(partLockPath(part)).value_or(0),
-               host.modificationTime(partProgressPath(part)).value_or(0));
+  const std::int64_t lastSign = std::max(host.modificationTime(partLockPath(part)).value_or(0),
+                                         host.modificationTime(partProgressPath(part)).value_or(0));
   return host.unixMillisecondsNow() - lastSign > kForeignLockLimitMilliseconds;
 }
 

@@ -28,11 +28,10 @@ Failure lockRefused(int part, const LockRefusal& refusal) {
     return Failure{kExitFailed, messages::lockUnmade(part, partLockPath(part), refusal.reason)};
   }
   const LockHolder& holder = *refusal.holder;
-  return Failure{kExitFailed,
-                 messages::partHeld(part,
-                                    messages::lockHolder(holder.computer, holder.process,
-                                                         holder.since),
-                                    partLockPath(part))};
+  return Failure{
+      kExitFailed,
+      messages::partHeld(part, messages::lockHolder(holder.computer, holder.process, holder.since),
+                         partLockPath(part))};
 }
 
 }  // namespace
@@ -67,8 +66,7 @@ Result<std::unique_ptr<PartLock>> beginPart(Machine& machine, int part, const Pa
       return Failure{kExitFailed, messages::ownFlagNotRemoved(part, earlier, *reason)};
     }
   }
-  if (const auto reason =
-          recordRenderStart(machine.host, part, renderLine(steps), lock->taken())) {
+  if (const auto reason = recordRenderStart(machine.host, part, renderLine(steps), lock->taken())) {
     return Failure{kExitFailed, messages::recordUnwritable(part, partRecordPath(part), *reason)};
   }
   return lock;

@@ -38,8 +38,8 @@ std::optional<RenderRecord> readRenderRecord(Host& host, int part) {
 
 std::optional<std::string> recordRenderStart(Host& host, int part, const std::string& line,
                                              std::int64_t start) {
-  const RenderRecord render{host.computerName(), host.processId(), start, std::nullopt,
-                            "rendering", line};
+  const RenderRecord render{host.computerName(), host.processId(), start,
+                            std::nullopt,        "rendering",      line};
   return replaceRecord(host, partRecordPath(part), fieldsOf(render));
 }
 

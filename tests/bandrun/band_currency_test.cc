@@ -12,7 +12,7 @@ namespace bandrun {
 namespace {
 
 constexpr std::int64_t kEarlier = 500'000'000;  // before the run's inputs
-constexpr std::int64_t kInputs = 600'000'000;    // when the batch files or the scene changed
+constexpr std::int64_t kInputs = 600'000'000;   // when the batch files or the scene changed
 
 class FlagCurrency : public ::testing::Test {
  protected:
@@ -51,20 +51,18 @@ TEST_P(EarlierFlag, CountsAsMissingAndIsNamedOnceWithWhy) {
   }
   const Outcome failed = glue();
   ASSERT_TRUE(failed);
-  EXPECT_EQ(failed->message,
-            "bandrun: after 1 s still no flag file from part 1 (tga1done.flg)\n");
-  EXPECT_EQ(memory.console.output,
-            "bandrun: part 1: its flag is older than " + std::string(GetParam().named) +
-                ", an earlier run's: waiting for this run's\n"
-                "bandrun: waiting for part 1 to finish\n");
+  EXPECT_EQ(failed->message, "bandrun: after 1 s still no flag file from part 1 (tga1done.flg)\n");
+  EXPECT_EQ(memory.console.output, "bandrun: part 1: its flag is older than " +
+                                       std::string(GetParam().named) +
+                                       ", an earlier run's: waiting for this run's\n"
+                                       "bandrun: waiting for part 1 to finish\n");
   EXPECT_TRUE(memory.programs.started.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, EarlierFlag,
-    ::testing::Values(EarlierCase{"/job/part1.bat", "part1.bat"},
-                      EarlierCase{"/job/chess.pov", "chess.pov"},
-                      EarlierCase{kStateDirectory, "its render's start"}));
+INSTANTIATE_TEST_SUITE_P(Inputs, EarlierFlag,
+                         ::testing::Values(EarlierCase{"/job/part1.bat", "part1.bat"},
+                                           EarlierCase{"/job/chess.pov", "chess.pov"},
+                                           EarlierCase{kStateDirectory, "its render's start"}));
 
 TEST_F(FlagCurrency, AFlagThatComesNewerWhileTheGlueWaitsIsTaken) {
   host().times["/job/chess.pov"] = kInputs;
@@ -101,8 +99,9 @@ TEST_F(FlagCurrency, AnEarlierRunsFailedFlagIsWaitedFor) {
 }
 
 TEST_F(FlagCurrency, ASceneOnADriveThatDoesNotExistIsNamedAndItsFlagCounts) {
-  host().files["/job/part1.bat"] = testing::crlf(
-      {"POVRAY -w64 -h48 -iq:\\scenes\\chess.pov -opart1.tga -s0 -e16", "echo Done. > TGA1DONE.FLG"});
+  host().files["/job/part1.bat"] =
+      testing::crlf({"POVRAY -w64 -h48 -iq:\\scenes\\chess.pov -opart1.tga -s0 -e16",
+                     "echo Done. > TGA1DONE.FLG"});
   for (int part = 1; part <= 3; ++part) flag(part, "Done. \r\n", kInputs);
   EXPECT_EQ(glue(), std::nullopt);
   EXPECT_EQ(memory.console.output,

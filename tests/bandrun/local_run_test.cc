@@ -66,7 +66,8 @@ TEST_F(LocalRun, AFailedPartStopsTheGlueAndIsNamed) {
   EXPECT_EQ(failed->message,
             "bandrun: part 2: the render failed: bandrender povray ended with status 2\n");
   EXPECT_EQ(bandcatRuns(), 0u);
-  EXPECT_EQ(testing::jobFiles(host().written).size(), 3u);  // every part's flag, the failed one's too
+  // Every part's flag, the failed one's too.
+  EXPECT_EQ(testing::jobFiles(host().written).size(), 3u);
 }
 
 TEST_F(LocalRun, NamesEveryFailedPartWithTheFirstOnesStatus) {

@@ -167,8 +167,9 @@ class MemoryHost : public Host {
 // The paths of `paths` that are the job's own files, bandrun's state under .bandrun/ left out.
 inline std::vector<std::string> jobFiles(const std::vector<std::string>& paths) {
   std::vector<std::string> job;
-  std::copy_if(paths.begin(), paths.end(), std::back_inserter(job),
-               [](const std::string& path) { return path.find("/.bandrun/") == std::string::npos; });
+  std::copy_if(paths.begin(), paths.end(), std::back_inserter(job), [](const std::string& path) {
+    return path.find("/.bandrun/") == std::string::npos;
+  });
   return job;
 }
 

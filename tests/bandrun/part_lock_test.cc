@@ -28,9 +28,9 @@ class PartLocks : public ::testing::Test {
     host().times[path] = host().wall - age;
   }
   std::size_t renders() const {
-    return static_cast<std::size_t>(std::count_if(
-        memory.programs.started.begin(), memory.programs.started.end(),
-        [](const Words& arguments) { return arguments[0] == "bandrender"; }));
+    return static_cast<std::size_t>(
+        std::count_if(memory.programs.started.begin(), memory.programs.started.end(),
+                      [](const Words& arguments) { return arguments[0] == "bandrender"; }));
   }
 
   testing::MemoryMachine memory;
