@@ -104,7 +104,7 @@ ratio() {  # file: bandrender's median over POV-Ray's, as an added percentage
   echo
   echo "Wall time that bandrender adds (median against median): $(ratio forward.json) in the first run, $(ratio backward.json) in the second (target under +5 %); the machine's load moves these far more than bandrender does, see its own share below."
   echo
-  echo "bandrender's own share, median of $runs runs read from /proc every 0.5 ms: wall time $(seconds "$own_wall") s, of which the renderer ran $(seconds "$renderer_wall") s, so **$(/usr/bin/python3 -c "print(f'{($own_wall - $renderer_wall) * 1000:.0f} ms ({($own_wall / $renderer_wall - 1) * 100:+.1f} %)')")** around it (starting it, cutting the band, flushing it to the disk, removing the picture); its own CPU time $(seconds "$own_cpu") s."
+  echo "bandrender's own share, median of $runs runs read from /proc every 0.5 ms: wall time $(seconds "$own_wall") s, of which the renderer ran $(seconds "$renderer_wall") s, so **$(/usr/bin/python3 -c "print(f'{($own_wall - $renderer_wall) * 1000:.0f} ms ({($own_wall / $renderer_wall - 1) * 100:+.1f} %)')")** around it (starting it, reading the picture from the pipe and cutting the band, flushing it to the disk); its own CPU time $(seconds "$own_cpu") s."
   echo
   echo "Peak memory: bandrender itself **$bandrender_kb kB** (VmHWM; target under 8 MB); POV-Ray $renderer_kb kB (maximum resident set, /usr/bin/time)."
 } >"$results"
