@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -190,10 +191,8 @@ void stopRunningChildren(int request) {
 }
 
 bool isStopRequest(int signalNumber) {
-  for (const int request : kStopRequests) {
-    if (request == signalNumber) return true;
-  }
-  return false;
+  return std::find(kStopRequests.begin(), kStopRequests.end(), signalNumber) !=
+         kStopRequests.end();
 }
 
 extern "C" void stopAndEnd(int request) {
