@@ -9,7 +9,7 @@ set -euo pipefail
 source "$(dirname "$0")/../support/test_lib.sh"
 cd "$scratch"
 cp "$SOURCE_DIR/samples/chess.pov" .
-record_field() { sed -n "s/^$2=//p" "$1" 2>/dev/null; }  # file field
+record_field() { sed -n "s/^$2=//p" "$1" 2>/dev/null || true; }  # file field; nothing before it exists
 
 # Long enough (a few seconds) for several records to be written while it renders.
 for verbose in -v +v; do
