@@ -15,7 +15,8 @@ namespace bandrun {
 class Host {
  public:
   virtual ~Host() = default;
-  // A batch file's bytes, or the reason why it could not be read ("No such file or directory").
+  // A batch file's bytes, or the reason why it could not be read ("No such file or directory");
+  // a file of more than kLargestReadBytes is refused.
   virtual Result<std::string> readFile(const std::string& path) = 0;
   // Creates or replaces `path` with `bytes`; never writes through a symbolic link. Nothing, or
   // the reason.
@@ -37,7 +38,17 @@ class Host {
   virtual std::optional<std::string> hostPathOfDosName(const std::string& dosName) = 0;
   virtual std::int64_t millisecondsNow() = 0;  // a monotonic clock
   virtual void pause(int milliseconds) = 0;
+  // Replaces `path` whole: written aside, then renamed over it, so that a reader on any
+  // computer sees the old file or the new one; its directory is made when it is missing.
+  // Nothing, or the reason.
+  virtual std::optional<std::string> replaceFile(const std::string& path,
+                                                 const std::string& bytes) = 0;
+  // The time of day as every computer of the share tells it: Unix time in milliseconds.
+  virtual std::int64_t unixMillisecondsNow() = 0;
 };
+
+// No batch file of a job comes near this size; a larger file is refused unread.
+inline constexpr std::size_t kLargestReadBytes = std::size_t{1} << 20;
 
 // The host as it is.
 Host& realHost();

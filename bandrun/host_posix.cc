@@ -13,7 +13,9 @@
 
 #include "bandrun/descriptor_posix.h"
 #include "bandrun/host.h"
+#include "bandrun/messages.h"
 #include "common/dos_names.h"
+#include "common/replacement_file.h"
 
 namespace bandrun {
 namespace {
@@ -25,6 +27,18 @@ bool isRegular(int descriptor) {
   return ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+std::uintmax_t sizeOf(int descriptor) {
+  struct stat status {};
+  return ::fstat(descriptor, &status) == 0 ? static_cast<std::uintmax_t>(status.st_size) : 0;
+}
+
+// The directory part of `path`, if it names one.
+std::optional<std::string> directoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return std::nullopt;
+  return path.substr(0, slash);
+}
+
 class PosixHost : public Host {
  public:
   Result<std::string> readFile(const std::string& path) override {
@@ -32,6 +46,8 @@ class PosixHost : public Host {
     Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0) return Failure{kExitFailed, reasonOf(errno)};
     if (!isRegular(file.get())) return Failure{kExitFailed, "not a regular file"};
+    const Failure tooLarge{kExitFailed, messages::tooLargeToRead(kLargestReadBytes)};
+    if (sizeOf(file.get()) > kLargestReadBytes) return tooLarge;
     std::string bytes;
     char buffer[4096];
     for (;;) {
@@ -40,6 +56,8 @@ class PosixHost : public Host {
       if (got < 0) return Failure{kExitFailed, reasonOf(errno)};
       if (got == 0) return bytes;
       bytes.append(buffer, static_cast<std::size_t>(got));
+      // It may grow while it is read.
+      if (bytes.size() > kLargestReadBytes) return tooLarge;
     }
   }
 
@@ -119,6 +137,27 @@ class PosixHost : public Host {
 
   void pause(int milliseconds) override {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  }
+
+  std::optional<std::string> replaceFile(const std::string& path,
+                                         const std::string& bytes) override {
+    if (const std::optional<std::string> directory = directoryOf(path)) {
+      if (::mkdir(directory->c_str(), 0777) != 0 && errno != EEXIST) return reasonOf(errno);
+    }
+    const std::string aside = bandfarm::hiddenNameBeside(path, "new");
+    if (std::optional<std::string> reason = writeFile(aside, bytes)) return reason;
+    if (::rename(aside.c_str(), path.c_str()) != 0) {
+      const int error = errno;
+      ::unlink(aside.c_str());
+      return reasonOf(error);
+    }
+    return std::nullopt;
+  }
+
+  std::int64_t unixMillisecondsNow() override {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
   }
 };
 

@@ -87,12 +87,26 @@ grep -qx 'bandrun: glue.bat, line 10: not a line of a glue batch file: pause' "$
   fail "refused: $(cat "$work/err.txt")"
 [ ! -s "$work/out.txt" ] || fail "refused: it went on: $(cat "$work/out.txt")"
 
-# --- Bad arguments: the usage on standard error, status 2, nothing done.
-for arguments in "" "part" "part 0" "glue --timeout x" "local -j" "slurm --partition=x" "run"; do
+# --- Bad arguments: status 2, nothing done; no arguments at all give the usage on standard
+# error, anything else one line that names the word not understood and points to --help.
+run usage
+[ "$status" = 2 ] || fail "usage: status $status"
+grep -q '^Usage: bandrun part N' "$work/err.txt" || fail "usage: no usage"
+while IFS='|' read -r arguments named; do
   # shellcheck disable=SC2086
   run usage $arguments
   [ "$status" = 2 ] || fail "usage '$arguments': status $status"
-  grep -q '^Usage: bandrun part N' "$work/err.txt" || fail "usage '$arguments': no usage"
-done
+  [ "$(wc -l < "$work/err.txt")" = 1 ] && grep -qx "bandrun: .*$named.* (see bandrun --help)" \
+    "$work/err.txt" || fail "usage '$arguments': does not name '$named': $(cat "$work/err.txt")"
+done << 'CASES'
+slurm --wat|unknown option --wat
+part|part takes a whole number
+part 0|not 0
+glue --timeout x|not x
+local -j|-j takes
+slurm --partition=x|unknown option --partition=x
+run|unknown command run
+part 1 extra|unexpected argument extra
+CASES
 
 finish_tests

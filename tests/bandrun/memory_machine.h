@@ -94,6 +94,11 @@ class MemoryHost : public Host {
     pauses.push_back(milliseconds);
     now += milliseconds;
   }
+  std::optional<std::string> replaceFile(const std::string& path,
+                                         const std::string& bytes) override {
+    return writeFile(path, bytes);
+  }
+  std::int64_t unixMillisecondsNow() override { return unixEpochOffset + now; }
 
   std::string directory = "/job";
   std::map<std::string, std::string> files;  // absolute path -> bytes
@@ -104,6 +109,7 @@ class MemoryHost : public Host {
   std::vector<std::string> written;
   std::vector<std::string> removed;
   std::int64_t now = 0;
+  std::int64_t unixEpochOffset = 1'798'000'000'000;  // the Unix time when `now` was 0
   std::vector<int> pauses;
   int looks = 0;
   std::function<void(int look)> onLook;  // a part finishing while the glue waits
@@ -147,6 +153,8 @@ class ScriptedPrograms : public Programs {
     return collect(arguments, output);
   }
 
+  void sayWhenStopped(const std::string& text) override { stopText = text; }
+
   static std::string programName(const std::string& path) {
     return path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
   }
@@ -161,6 +169,7 @@ class ScriptedPrograms : public Programs {
   std::map<ChildId, std::vector<std::string>> running;
   int atOnce = 0;
   int mostAtOnce = 0;
+  std::string stopText;  // what a stop would say now
 };
 
 class RecordingConsole : public Console {
