@@ -156,6 +156,11 @@ std::string hookFailed(const std::string& hook, const std::string& end) {
   return kFailure + "the process hook " + hook + " " + end + "\n";
 }
 
+std::string hookNotExecutable(const std::string& hook) {
+  return "bandrun: warning: the process hook " + hook + " is not executable and does not run " +
+         "(chmod +x " + hook + ")\n";
+}
+
 std::string flagNotRemoved(const std::string& flagPath, const std::string& reason) {
   return kFailure + "cannot remove the flag file " + flagPath + ": " + reason + "\n";
 }

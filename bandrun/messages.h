@@ -49,6 +49,7 @@ std::string waitingFor(const std::vector<std::string>& flagNames);
 std::string flagsMissing(int seconds, const std::vector<std::string>& flagNames);
 std::string bandcatFailed(const std::string& end);
 std::string hookFailed(const std::string& hook, const std::string& end);
+std::string hookNotExecutable(const std::string& hook);
 std::string flagNotRemoved(const std::string& flagPath, const std::string& reason);
 
 // Slurm.
