@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # bandrun glue as a user meets it, with the built programs in a temporary job directory: the
 # wait for flags whose case differs, without a busy loop, the timeout naming the missing part,
-# bandcat from the PATH when it is not beside bandrun, the hook, refused lines, bad arguments.
+# bandcat from the PATH when it is not beside bandrun, the hook, refused lines and files, bad
+# arguments.
 set -euo pipefail
 : "${BANDRUN:?}" "${BANDJOBS:?}" "${BANDCAT:?}" "${SOURCE_DIR:?}"
 
@@ -86,6 +87,23 @@ run refused glue
 grep -qx 'bandrun: glue.bat, line 10: not a line of a glue batch file: pause' "$work/err.txt" ||
   fail "refused: $(cat "$work/err.txt")"
 [ ! -s "$work/out.txt" ] || fail "refused: it went on: $(cat "$work/out.txt")"
+
+# --- A file that is no batch file: a 2 GB glue.bat (sparse, so the test writes nothing) is
+# refused unread in one line; a refused line of a megabyte's part is shown cut short.
+new_job
+truncate -s 2G glue.bat
+run huge glue
+[ "$status" = 1 ] || fail "huge: status $status"
+[ "$(wc -l < "$work/err.txt")" = 1 ] &&
+  grep -qx 'bandrun: cannot read glue.bat: it holds more than 1 MiB, which no batch file needs' \
+    "$work/err.txt" || fail "huge: $(head -c 300 "$work/err.txt")"
+new_job
+{ printf 'goto '; head -c 900000 /dev/zero | tr '\0' x; printf '\r\n'; cat glue.bat; } > long.bat
+mv long.bat glue.bat
+run long-line glue
+[ "$status" = 1 ] || fail "long line: status $status"
+[ "$(wc -c < "$work/err.txt")" -lt 300 ] && grep -q '^bandrun: glue.bat, line 1: .*xxx\.\.\. (900005 characters)$' \
+  "$work/err.txt" || fail "long line: $(wc -c < "$work/err.txt") bytes said: $(head -c 300 "$work/err.txt")"
 
 # --- Bad arguments: status 2, nothing done; no arguments at all give the usage on standard
 # error, anything else one line that names the word not understood and points to --help.
