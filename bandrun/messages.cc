@@ -24,15 +24,17 @@ std::string usage() {
   return "Usage: bandrun part N [--no-glue]\n"
          "       bandrun glue [--timeout SECONDS]\n"
          "       bandrun local [-j N]\n"
-         "       bandrun slurm [--wait] [-- SBATCH-OPTIONS...]\n"
+         "       bandrun slurm [--wait] [-j N] [--parsable] [-- SBATCH-OPTIONS...]\n"
+         "       bandrun slurm --follow\n"
          "       bandrun --help | --version\n"
          "Carries out, in the job's directory, the batch files that bandjobs wrote there.\n"
          "  part N    partN.bat: its render line, its flag file and, for the last part, glue.bat\n"
          "  glue      glue.bat: waits for every part's flag file, runs bandcat and the hook\n"
          "            (an executable process or process.sh here), removes the flag files\n"
          "  local     every part on this computer, N at a time (default: all), then the glue\n"
-         "  slurm     the parts as one Slurm array job, the glue as a job that runs after them;\n"
-         "            --wait follows them to their end\n";
+         "  slurm     the parts as one Slurm array job (N at a time), the glue as a job that\n"
+         "            runs after them, their ids recorded; --wait follows them to their end,\n"
+         "            --follow follows the recorded ones again, --parsable prints the two ids\n";
 }
 
 std::string version() { return std::string("bandrun ") + bandfarm::kVersion + "\n"; }
