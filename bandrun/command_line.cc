@@ -37,8 +37,8 @@ class Words {
 // A whole decimal number from `lowest` up, as the value of `option`.
 Result<int> number(const std::string& option, const std::optional<std::string>& text,
                    int lowest) {
-  int value = 0;
   if (text) {
+    int value = 0;
     const char* end = text->data() + text->size();
     const auto [stop, error] = std::from_chars(text->data(), end, value);
     if (error == std::errc{} && stop == end && value >= lowest && !text->empty()) return value;

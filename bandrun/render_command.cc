@@ -1,5 +1,7 @@
 #include "bandrun/render_command.h"
 
+#include <algorithm>
+
 #include "common/dos_names.h"
 
 namespace bandrun {
@@ -18,7 +20,7 @@ std::string chosenBandrender(const std::string& dosName, Host& host) {
   const std::optional<std::string> mapped = host.hostPathOfDosName(dosName);
   if (!mapped) return dosName;
   if (host.isExecutableFile(*mapped) || mapped->size() <= kWindowsSuffix.size()) return *mapped;
-  const std::string withoutSuffix = mapped->substr(0, mapped->size() - kWindowsSuffix.size());
+  std::string withoutSuffix = mapped->substr(0, mapped->size() - kWindowsSuffix.size());
   if (sameDosName(mapped->substr(withoutSuffix.size()), kWindowsSuffix) &&
       host.isExecutableFile(withoutSuffix)) {
     return withoutSuffix;
@@ -50,13 +52,14 @@ std::string renderProgramName(const PartSteps& steps) {
 }
 
 std::optional<std::string> sceneOf(const PartSteps& steps) {
-  for (auto word = steps.render.rbegin(); word != steps.render.rend(); ++word) {
-    if (word->size() > 2 && (word->front() == '-' || word->front() == '+') &&
-        ((*word)[1] == 'i' || (*word)[1] == 'I')) {
-      return word->substr(2);
-    }
-  }
-  return std::nullopt;
+  const auto isInput = [](const std::string& word) {
+    return word.size() > 2 && (word.front() == '-' || word.front() == '+') &&
+           (word[1] == 'i' || word[1] == 'I');
+  };
+  // POV-Ray takes the last of a switch given twice.
+  const auto input = std::find_if(steps.render.rbegin(), steps.render.rend(), isInput);
+  if (input == steps.render.rend()) return std::nullopt;
+  return input->substr(2);
 }
 
 }  // namespace bandrun

@@ -270,7 +270,8 @@ std::vector<std::string> outputDirectories(const std::vector<std::string>& optio
     if (slash == std::string::npos) continue;
     const std::string directory = value.substr(0, std::max<std::size_t>(slash, 1));
     if (directory.find(kPattern) != std::string::npos) continue;
-    directories.push_back(directory.starts_with('/') ? directory : workDirectory + "/" + directory);
+    std::string path = directory.starts_with('/') ? "" : workDirectory + "/";
+    directories.push_back(path.append(directory));
   }
   return directories;
 }

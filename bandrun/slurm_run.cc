@@ -109,10 +109,10 @@ Result<std::vector<SlurmJobRecord>> jobRecords(Machine& machine, const std::stri
   for (;;) {
     auto looked = lookAtJob(machine, job);
     if (const Failure* failed = failureOf(looked)) return *failed;
-    auto& records = std::get<std::optional<std::vector<SlurmJobRecord>>>(looked);
+    const auto& records = std::get<std::optional<std::vector<SlurmJobRecord>>>(looked);
     if (records) {
       if (away) machine.console.printFailure(messages::slurmBack());
-      return std::move(*records);
+      return *records;
     }
     if (!away) machine.console.printFailure(messages::slurmAway(kLongestRetryMilliseconds / 1000));
     away = true;
@@ -217,7 +217,7 @@ Outcome followRecorded(Machine& machine) {
 
 std::optional<SlurmJobsRecord> recordedSlurmJobs(Machine& machine) {
   Result<std::string> text = machine.host.readFile(slurmJobsPath());
-  if (failureOf(text)) return std::nullopt;
+  if (failureOf(text) != nullptr) return std::nullopt;
   return readSlurmJobsRecord(std::get<std::string>(text));
 }
 
@@ -226,7 +226,7 @@ Result<SlurmJobStates> slurmJobStates(Machine& machine, const SlurmJobsRecord& j
   for (const std::string& job : {jobs.parts, jobs.glue}) {
     auto looked = lookAtJob(machine, job);
     // A job that Slurm has forgotten (it ended long ago) has no state to tell.
-    if (failureOf(looked)) continue;
+    if (failureOf(looked) != nullptr) continue;
     const auto& records = std::get<std::optional<std::vector<SlurmJobRecord>>>(looked);
     if (!records) return Failure{kExitFailed, messages::slurmNotAnswering()};
     for (const SlurmJobRecord& record : *records) {

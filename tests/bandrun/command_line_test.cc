@@ -9,7 +9,7 @@ using Words = std::vector<std::string>;
 
 std::optional<CommandLine> read(const Words& words) {
   Result<CommandLine> line = readCommandLine(words);
-  if (failureOf(line)) return std::nullopt;
+  if (failureOf(line) != nullptr) return std::nullopt;
   return std::get<CommandLine>(line);
 }
 

@@ -11,7 +11,10 @@ using Words = std::vector<std::string>;
 
 PartSteps stepsOf(const std::string& renderLine) {
   const BatchLine line = readBatchLine(renderLine);
-  return PartSteps{line.words, line.renderer};
+  PartSteps steps;
+  steps.render = line.words;
+  steps.renderer = line.renderer;
+  return steps;
 }
 
 // The program of a render line is a DOS name like every other name of the job; POV-Ray named

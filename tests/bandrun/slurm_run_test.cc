@@ -290,7 +290,7 @@ TEST_F(SlurmRun, TheStatesOfEachTaskAndTheGlue) {
   const Result<SlurmJobStates> states =
       slurmJobStates(memory.machine, SlurmJobsRecord{"41", "42", 0, "chess"});
   ASSERT_FALSE(failureOf(states));
-  const SlurmJobStates& got = std::get<SlurmJobStates>(states);
+  const auto& got = std::get<SlurmJobStates>(states);
   ASSERT_EQ(got.parts.size(), 3u);
   EXPECT_EQ(got.parts.at(1).state, "COMPLETED");
   EXPECT_EQ(got.parts.at(2).state, "RUNNING");
