@@ -2,20 +2,24 @@
 // (never a FIFO planted in the shared directory, never through a symbolic link).
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "bandrun/descriptor_posix.h"
 #include "bandrun/host.h"
 #include "bandrun/messages.h"
 #include "common/dos_names.h"
-#include "common/replacement_file.h"
 
 namespace bandrun {
 namespace {
@@ -27,38 +31,53 @@ bool isRegular(int descriptor) {
   return ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
 }
 
-std::uintmax_t sizeOf(int descriptor) {
-  struct stat status {};
-  return ::fstat(descriptor, &status) == 0 ? static_cast<std::uintmax_t>(status.st_size) : 0;
+std::optional<std::string> writeAll(int descriptor, const std::string& bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t put = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return reasonOf(put < 0 ? errno : ENOSPC);
+    written += static_cast<std::size_t>(put);
+  }
+  return std::nullopt;
 }
 
-// The directory part of `path`, if it names one.
-std::optional<std::string> directoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos || slash == 0) return std::nullopt;
-  return path.substr(0, slash);
+// A zombie has ended: only its parent has not yet heard of it.
+bool isZombie(long long process) {
+  std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t name = line.rfind(')');
+  return name != std::string::npos && line.compare(name, 3, ") Z") == 0;
 }
 
 class PosixHost : public Host {
  public:
+  // One byte past the largest tells a file that is too large, without reading it all.
   Result<std::string> readFile(const std::string& path) override {
+    Result<std::string> read = readFileStart(path, kLargestReadBytes + 1);
+    const auto* bytes = std::get_if<std::string>(&read);
+    if (bytes != nullptr && bytes->size() > kLargestReadBytes) {
+      return Failure{kExitFailed, messages::tooLargeToRead(kLargestReadBytes)};
+    }
+    return read;
+  }
+
+  Result<std::string> readFileStart(const std::string& path, std::size_t limit) override {
     // Non-blocking, so that opening a FIFO does not wait for a writer.
     Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0) return Failure{kExitFailed, reasonOf(errno)};
     if (!isRegular(file.get())) return Failure{kExitFailed, "not a regular file"};
-    const Failure tooLarge{kExitFailed, messages::tooLargeToRead(kLargestReadBytes)};
-    if (sizeOf(file.get()) > kLargestReadBytes) return tooLarge;
     std::string bytes;
     char buffer[4096];
-    for (;;) {
-      const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+    while (bytes.size() < limit) {
+      const ssize_t got = ::read(file.get(), buffer, std::min(sizeof buffer, limit - bytes.size()));
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) return Failure{kExitFailed, reasonOf(errno)};
       if (got == 0) return bytes;
       bytes.append(buffer, static_cast<std::size_t>(got));
-      // It may grow while it is read.
-      if (bytes.size() > kLargestReadBytes) return tooLarge;
     }
+    return bytes;
   }
 
   std::optional<std::string> writeFile(const std::string& path, const std::string& bytes) override {
@@ -67,15 +86,67 @@ class PosixHost : public Host {
     if (file.get() < 0) return errno == ELOOP ? "a symbolic link" : reasonOf(errno);
     if (!isRegular(file.get())) return "not a regular file";
     if (::ftruncate(file.get(), 0) != 0) return reasonOf(errno);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-      const ssize_t put = ::write(file.get(), bytes.data() + written, bytes.size() - written);
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) return reasonOf(put < 0 ? errno : ENOSPC);
-      written += static_cast<std::size_t>(put);
-    }
+    if (auto fault = writeAll(file.get(), bytes)) return fault;
     if (const int error = file.close()) return reasonOf(error);
     return std::nullopt;
+  }
+
+  std::optional<std::string> createExclusively(const std::string& path,
+                                               const std::string& bytes) override {
+    Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (file.get() < 0) return errno == EEXIST ? kAlreadyThere : reasonOf(errno);
+    std::optional<std::string> fault = writeAll(file.get(), bytes);
+    if (const int error = file.close(); error != 0 && !fault) fault = reasonOf(error);
+    if (fault) ::unlink(path.c_str());
+    return fault;
+  }
+
+  std::optional<std::string> renameFile(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) return reasonOf(errno);
+    return std::nullopt;
+  }
+
+  std::optional<std::string> makeDirectory(const std::string& path) override {
+    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return reasonOf(errno);
+    return std::nullopt;
+  }
+
+  std::optional<std::int64_t> modificationTime(const std::string& path) override {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    constexpr std::int64_t kNanosecondsPerMillisecond = 1000000;
+    return std::int64_t{status.st_mtim.tv_sec} * 1000 +
+           status.st_mtim.tv_nsec / kNanosecondsPerMillisecond;
+  }
+
+  std::optional<std::string> realDirectory(const std::string& path) override {
+    char resolved[PATH_MAX];
+    struct stat status {};
+    if (::realpath(path.c_str(), resolved) == nullptr || ::stat(resolved, &status) != 0 ||
+        !S_ISDIR(status.st_mode)) {
+      return std::nullopt;
+    }
+    return std::string(resolved);
+  }
+
+  std::int64_t unixMillisecondsNow() override {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  }
+
+  std::string computerName() override {
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return "localhost";
+    return name;
+  }
+
+  long long processId() override { return ::getpid(); }
+
+  bool processAlive(long long process) override {
+    if (process <= 0) return false;
+    const bool there = ::kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM;
+    return there && !isZombie(process);
   }
 
   std::optional<std::string> removeFile(const std::string& path) override {
@@ -137,27 +208,6 @@ class PosixHost : public Host {
 
   void pause(int milliseconds) override {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-  }
-
-  std::optional<std::string> replaceFile(const std::string& path,
-                                         const std::string& bytes) override {
-    if (const std::optional<std::string> directory = directoryOf(path)) {
-      if (::mkdir(directory->c_str(), 0777) != 0 && errno != EEXIST) return reasonOf(errno);
-    }
-    const std::string aside = bandfarm::hiddenNameBeside(path, "new");
-    if (std::optional<std::string> reason = writeFile(aside, bytes)) return reason;
-    if (::rename(aside.c_str(), path.c_str()) != 0) {
-      const int error = errno;
-      ::unlink(aside.c_str());
-      return reasonOf(error);
-    }
-    return std::nullopt;
-  }
-
-  std::int64_t unixMillisecondsNow() override {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
   }
 };
 

@@ -1,7 +1,5 @@
 #include "bandrun/render_command.h"
 
-#include <algorithm>
-
 #include "common/dos_names.h"
 
 namespace bandrun {
@@ -49,17 +47,6 @@ std::string renderProgramName(const PartSteps& steps) {
     return std::string(kBandrenderProgram) + " " + kRendererProgram;
   }
   return steps.render.front();
-}
-
-std::optional<std::string> sceneOf(const PartSteps& steps) {
-  const auto isInput = [](const std::string& word) {
-    return word.size() > 2 && (word.front() == '-' || word.front() == '+') &&
-           (word[1] == 'i' || word[1] == 'I');
-  };
-  // POV-Ray takes the last of a switch given twice.
-  const auto input = std::find_if(steps.render.rbegin(), steps.render.rend(), isInput);
-  if (input == steps.render.rend()) return std::nullopt;
-  return input->substr(2);
 }
 
 }  // namespace bandrun

@@ -3,7 +3,6 @@
 // mapped like every other DOS name of the job.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +21,5 @@ std::vector<std::string> renderArguments(const PartSteps& steps, Host& host);
 
 // The program as messages name it: "bandrender povray", "bandrender".
 std::string renderProgramName(const PartSteps& steps);
-
-// The scene that the render line's -i (or +i) switch names, as the line names it.
-std::optional<std::string> sceneOf(const PartSteps& steps);
 
 }  // namespace bandrun

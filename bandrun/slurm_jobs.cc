@@ -6,8 +6,6 @@
 #include <charconv>
 #include <map>
 
-#include "common/state_record.h"
-
 namespace bandrun {
 namespace {
 
@@ -295,15 +293,14 @@ std::vector<std::string> glueSubmission(const SlurmSubmission& job, const std::s
   return withOptions(arguments, job, job.glueDirectory, kGlueOutput, command);
 }
 
-std::string slurmJobsRecordText(const SlurmJobsRecord& record) {
-  return bandfarm::stateRecordText({{"parts", record.parts},
-                                    {"glue", record.glue},
-                                    {"submitted", std::to_string(record.submitted)},
-                                    {"scene", record.scene}});
+bandfarm::StateRecord slurmJobsFields(const SlurmJobsRecord& record) {
+  return {{"parts", record.parts},
+          {"glue", record.glue},
+          {"submitted", std::to_string(record.submitted)},
+          {"scene", record.scene}};
 }
 
-std::optional<SlurmJobsRecord> readSlurmJobsRecord(const std::string& text) {
-  bandfarm::StateRecord fields = bandfarm::readStateRecord(text);
+std::optional<SlurmJobsRecord> slurmJobsOf(bandfarm::StateRecord fields) {
   if (fields["parts"].empty() || fields["glue"].empty()) return std::nullopt;
   return SlurmJobsRecord{fields["parts"], fields["glue"],
                          bandfarm::numberField(fields, "submitted").value_or(0), fields["scene"]};

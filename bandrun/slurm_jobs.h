@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/state_record.h"
+
 namespace bandrun {
 
 struct SlurmSubmission {
@@ -72,9 +74,9 @@ struct SlurmJobsRecord {
   std::string scene;
 };
 
-std::string slurmJobsRecordText(const SlurmJobsRecord& record);
-// Nothing when the text lacks either id.
-std::optional<SlurmJobsRecord> readSlurmJobsRecord(const std::string& text);
+bandfarm::StateRecord slurmJobsFields(const SlurmJobsRecord& record);
+// Nothing when the record lacks either id.
+std::optional<SlurmJobsRecord> slurmJobsOf(bandfarm::StateRecord fields);
 
 // A text as one word for the shell that sbatch --wrap hands the command to.
 std::string shellWord(std::string_view text);

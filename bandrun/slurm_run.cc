@@ -5,7 +5,8 @@
 #include "bandrun/job_parts.h"
 #include "bandrun/job_state.h"
 #include "bandrun/messages.h"
-#include "bandrun/render_command.h"
+#include "bandrun/band_currency.h"
+#include "bandrun/state_files.h"
 
 namespace bandrun {
 namespace {
@@ -20,7 +21,7 @@ std::string absolute(Machine& machine, const std::string& path) {
 
 // The scene's base name, as the render line's -i switch names it: chess for -ichess.pov.
 std::string sceneBaseName(const PartSteps& steps) {
-  const std::optional<std::string> scene = sceneOf(steps);
+  const std::optional<std::string> scene = sceneName(steps);
   if (!scene || scene->empty()) return SlurmSubmission{}.scene;
   const std::size_t separator = scene->find_last_of("\\/:");
   const std::string name = separator == std::string::npos ? *scene : scene->substr(separator + 1);
@@ -199,7 +200,7 @@ Outcome follow(Machine& machine, const SlurmJobsRecord& jobs, int parts) {
 }
 
 void record(Machine& machine, const SlurmJobsRecord& jobs) {
-  if (const auto reason = machine.host.replaceFile(slurmJobsPath(), slurmJobsRecordText(jobs))) {
+  if (const auto reason = replaceRecord(machine.host, slurmJobsPath(), slurmJobsFields(jobs))) {
     machine.console.printFailure(messages::slurmJobsUnrecorded(slurmJobsPath(), *reason));
   }
 }
@@ -216,9 +217,9 @@ Outcome followRecorded(Machine& machine) {
 }  // namespace
 
 std::optional<SlurmJobsRecord> recordedSlurmJobs(Machine& machine) {
-  Result<std::string> text = machine.host.readFile(slurmJobsPath());
-  if (failureOf(text) != nullptr) return std::nullopt;
-  return readSlurmJobsRecord(std::get<std::string>(text));
+  std::optional<bandfarm::StateRecord> fields = readRecord(machine.host, slurmJobsPath());
+  if (!fields) return std::nullopt;
+  return slurmJobsOf(std::move(*fields));
 }
 
 Result<SlurmJobStates> slurmJobStates(Machine& machine, const SlurmJobsRecord& jobs) {

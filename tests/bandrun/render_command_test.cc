@@ -41,11 +41,5 @@ TEST(RenderArguments, TheProgramsNameIsMappedLikeEveryOtherName) {
   }
 }
 
-TEST(RenderArguments, TheSceneIsTheLastInputSwitch) {
-  EXPECT_EQ(sceneOf(stepsOf("POVRAY -w4 -ichess.pov -opart1.tga")), "chess.pov");
-  EXPECT_EQ(sceneOf(stepsOf(R"(POVRAY +In:\scenes\a.pov +Ib.pov)")), "b.pov");
-  EXPECT_EQ(sceneOf(stepsOf("POVRAY -w4")), std::nullopt);
-}
-
 }  // namespace
 }  // namespace bandrun

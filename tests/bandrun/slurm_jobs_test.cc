@@ -98,13 +98,13 @@ TEST(SlurmSubmission, APercentInTheLogsNamesStandsForItself) {
 
 TEST(SlurmJobsRecord, ReadsWhatItWrote) {
   const SlurmJobsRecord record{"41", "42", 1798000000005, "chess"};
-  const std::optional<SlurmJobsRecord> read = readSlurmJobsRecord(slurmJobsRecordText(record));
+  const std::optional<SlurmJobsRecord> read = slurmJobsOf(slurmJobsFields(record));
   ASSERT_TRUE(read);
   EXPECT_EQ(read->parts, "41");
   EXPECT_EQ(read->glue, "42");
   EXPECT_EQ(read->submitted, 1798000000005);
   EXPECT_EQ(read->scene, "chess");
-  EXPECT_EQ(readSlurmJobsRecord("parts=41\n"), std::nullopt);
+  EXPECT_EQ(slurmJobsOf({{"parts", "41"}}), std::nullopt);
 }
 
 TEST(SlurmSubmission, QuotesBandrunsPathForTheShellOfWrap) {

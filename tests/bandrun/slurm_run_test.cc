@@ -218,7 +218,7 @@ TEST_F(SlurmRun, TheJobsAreNamedAfterTheScene) {
 }
 
 TEST_F(SlurmRun, RecordsTheJobIdsAndParsablePrintsThemAlone) {
-  memory.host.now = 5;
+  const std::int64_t before = memory.host.wall;
   EXPECT_EQ(runSlurm(memory.machine, SlurmRequest{.parsable = true}), std::nullopt);
   EXPECT_EQ(memory.console.output, "41\n42\n");
   const std::optional<SlurmJobsRecord> recorded = recordedSlurmJobs(memory.machine);
@@ -226,9 +226,11 @@ TEST_F(SlurmRun, RecordsTheJobIdsAndParsablePrintsThemAlone) {
   EXPECT_EQ(recorded->parts, "41");
   EXPECT_EQ(recorded->glue, "42");
   EXPECT_EQ(recorded->scene, "chess");
-  EXPECT_EQ(recorded->submitted, memory.host.unixEpochOffset + 5);
+  EXPECT_GE(recorded->submitted, before);
+  EXPECT_LE(recorded->submitted, memory.host.wall);
   EXPECT_EQ(memory.host.files.at("/job/.bandrun/slurm-jobs"),
-            "glue=42\nparts=41\nscene=chess\nsubmitted=1798000000005\n");
+            "glue=42\nparts=41\nscene=chess\nsubmitted=" +
+                std::to_string(recorded->submitted) + "\n");
 }
 
 TEST_F(SlurmRun, FollowFollowsTheRecordedJobsAgainAndAStopSaysTheyGoOn) {
