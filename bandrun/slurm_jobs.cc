@@ -126,10 +126,11 @@ std::vector<std::string> withOptions(std::vector<std::string> arguments, const S
   if (!namesOutput(job.options)) {
     arguments.push_back("--output=" + slurmLiteral(job.jobDirectory) + "/" + output);
   }
-  // The user's options after bandrun's own, so that theirs win where both name one.
+  // The user's options after bandrun's own, so that theirs win where both name one; last, so
+  // that one that lacks its value ends sbatch instead of taking the command for it.
+  arguments.push_back("--wrap=" + command);
   const std::vector<std::string> options = outputsMadeAbsolute(job.options, workDirectory);
   arguments.insert(arguments.end(), options.begin(), options.end());
-  arguments.push_back("--wrap=" + command);
   return arguments;
 }
 

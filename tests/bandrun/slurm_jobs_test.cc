@@ -31,8 +31,8 @@ TEST(SlurmSubmission, TheUsersOptionsComeAfterBandrunsOwnForBothJobs) {
   job.options = {"--partition=render", "--time=10"};
   const Words parts = partsSubmission(job);
   const Words glue = glueSubmission(job, "41");
-  EXPECT_EQ(Words(parts.end() - 3, parts.end() - 1), job.options);
-  EXPECT_EQ(Words(glue.end() - 3, glue.end() - 1), job.options);
+  EXPECT_EQ(Words(parts.end() - 2, parts.end()), job.options);
+  EXPECT_EQ(Words(glue.end() - 2, glue.end()), job.options);
   EXPECT_EQ(parts[5], "--output=/srv/job/bandrun-%A-%a.out");
 }
 
@@ -44,7 +44,7 @@ TEST(SlurmSubmission, AnOutputNamedByTheOptionsReplacesBandrunsOwn) {
     EXPECT_TRUE(namesOutput(options));
     for (const Words& submission : {partsSubmission(job), glueSubmission(job, "41")}) {
       for (const std::string& argument :
-           Words(submission.begin(), submission.end() - 1 - static_cast<long>(options.size()))) {
+           Words(submission.begin(), submission.end() - static_cast<long>(options.size()))) {
         EXPECT_FALSE(argument.starts_with("--output")) << argument;
       }
     }
@@ -86,11 +86,11 @@ TEST(SlurmSubmission, APercentInTheLogsNamesStandsForItself) {
   EXPECT_EQ(glueSubmission(job, "41")[6], "--output=/srv/50%%job/bandrun-%j-glue.out");
   job.options = {"-o", "logs/%x.out", "--error=/abs/%j.err", "-elog-%a"};
   const Words parts = partsSubmission(job);
-  EXPECT_EQ(Words(parts.begin() + 5, parts.end() - 1),
+  EXPECT_EQ(Words(parts.begin() + 6, parts.end()),
             (Words{"-o", "/srv/50%%job/logs/%x.out", "--error=/abs/%j.err",
                    "-e/srv/50%%job/log-%a"}));
   const Words glue = glueSubmission(job, "41");
-  EXPECT_EQ(glue[7], "/srv/50%%job/glue/logs/%x.out");
+  EXPECT_EQ(glue[8], "/srv/50%%job/glue/logs/%x.out");
   EXPECT_EQ(outputDirectories(job.options, "/srv/50%job"),
             (Words{"/srv/50%job/logs", "/abs"}));
   EXPECT_EQ(outputDirectories({"--output=%u/x.out", "-o", "/x.out"}, "/srv"), (Words{"/"}));

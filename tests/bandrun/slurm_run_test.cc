@@ -61,7 +61,7 @@ TEST_F(SlurmRun, SubmitsThePartsAndTheGlueAndPrintsTheirIds) {
   ASSERT_EQ(memory.programs.started.size(), 2u);
   EXPECT_EQ(memory.programs.started[0][3], "--array=1-3");
   EXPECT_EQ(memory.programs.started[0][4], "--chdir=/job");
-  EXPECT_EQ(memory.programs.started[0][6], "--partition=render");
+  EXPECT_EQ(memory.programs.started[0][7], "--partition=render");
   EXPECT_EQ(memory.programs.started[1][3], "--dependency=afterok:41");
   EXPECT_EQ(memory.programs.started[1][5], "--chdir=/job");
   EXPECT_EQ(memory.console.output,
@@ -207,8 +207,8 @@ TEST_F(SlurmRun, AMissingLogDirectoryOfTheUsersOutputIsRefused) {
   EXPECT_TRUE(memory.programs.started.empty());
   memory.host.files["/job/logs"] = "";
   EXPECT_EQ(run(false, {"-o", "logs/%x-%A_%a.out"}), std::nullopt);
-  EXPECT_EQ(memory.programs.started[0][5], "-o");
-  EXPECT_EQ(memory.programs.started[0][6], "/job/logs/%x-%A_%a.out");
+  EXPECT_EQ(memory.programs.started[0][6], "-o");
+  EXPECT_EQ(memory.programs.started[0][7], "/job/logs/%x-%A_%a.out");
 }
 
 TEST_F(SlurmRun, TheJobsAreNamedAfterTheScene) {
