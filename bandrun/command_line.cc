@@ -120,10 +120,10 @@ Result<CommandLine> readSlurm(Words words) {
   }
   if (words.take()) request.sbatchOptions.assign(words.rest().begin(), words.rest().end());
   // Following submits nothing, so nothing of a submission goes with it.
-  if (request.follow && (request.wait || request.parsable || request.atOnce)) {
-    return notUnderstood(request.wait ? "--wait" : request.parsable ? "--parsable" : kJobsOption);
+  if (request.follow && (request.wait || request.parsable || request.atOnce ||
+                         !request.sbatchOptions.empty())) {
+    return Failure{kExitUsage, messages::followAlone()};
   }
-  if (request.follow && !request.sbatchOptions.empty()) return notUnderstood("--");
   return line;
 }
 

@@ -60,6 +60,10 @@ std::string unexpectedArgument(const std::string& word) {
   return argumentFault("unexpected argument " + word);
 }
 
+std::string followAlone() {
+  return argumentFault("slurm --follow submits nothing and takes no other option");
+}
+
 std::string notANumber(const std::string& option, const std::optional<std::string>& text,
                        int lowest) {
   return argumentFault(option + " takes a whole number from " + std::to_string(lowest) + " up" +

@@ -21,6 +21,7 @@ std::string outputLost();
 std::string unknownCommand(const std::string& word);
 std::string unknownOption(const std::string& word);
 std::string unexpectedArgument(const std::string& word);
+std::string followAlone();
 // `option` without its number (nothing), or with one that is no whole number from `lowest` up.
 std::string notANumber(const std::string& option, const std::optional<std::string>& text,
                        int lowest);

@@ -97,8 +97,8 @@ TEST(CommandLine, ARefusalNamesTheWordNotUnderstood) {
        "bandrun: --timeout takes a whole number from 0 up, not 1.5 (see bandrun --help)\n"},
       {{"local", "-jx"}, "bandrun: -j takes a whole number from 1 up, not x (see bandrun --help)\n"},
       {{"local", "2"}, "bandrun: unexpected argument 2 (see bandrun --help)\n"},
-      {{"slurm", "--follow", "--parsable"},
-       "bandrun: unknown option --parsable (see bandrun --help)\n"},
+      {{"slurm", "--parsable", "--follow"},
+       "bandrun: slurm --follow submits nothing and takes no other option (see bandrun --help)\n"},
   };
   for (const auto& refusal : kRefusals) {
     const Result<CommandLine> line = readCommandLine(refusal.words);
