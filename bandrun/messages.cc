@@ -54,7 +54,9 @@ std::string unknownCommand(const std::string& word) {
   return argumentFault("unknown command " + word);
 }
 
-std::string unknownOption(const std::string& word) { return argumentFault("unknown option " + word); }
+std::string unknownOption(const std::string& word) {
+  return argumentFault("unknown option " + word);
+}
 
 std::string unexpectedArgument(const std::string& word) {
   return argumentFault("unexpected argument " + word);
@@ -260,7 +262,8 @@ std::string sbatchOptionRefused(const std::string& word, ShapeOption option) {
   std::string reason;
   switch (option) {
     case ShapeOption::array:
-      reason = "bandrun makes the array of parts itself (bandrun slurm -j N runs at most N at once)";
+      reason =
+          "bandrun makes the array of parts itself (bandrun slurm -j N runs at most N at once)";
       break;
     case ShapeOption::dependency:
       reason = "the glue job's dependency on the parts is bandrun's own";

@@ -61,7 +61,8 @@ struct FoundTerminal {
 FoundTerminal& foundTerminal() {
   static FoundTerminal found = [] {
     FoundTerminal terminal;
-    terminal.saved = ::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &terminal.settings) == 0;
+    terminal.saved =
+        ::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &terminal.settings) == 0;
     return terminal;
   }();
   return found;

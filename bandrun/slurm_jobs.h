@@ -53,7 +53,8 @@ inline constexpr char kScontrol[] = "scontrol";
 // directory may show them to the glue's computer a little later.
 inline constexpr int kGlueJobTimeoutSeconds = 60;
 
-// sbatch --array=1-N (%M with atOnce): task n runs `bandrun part n --no-glue` in the job's directory.
+// sbatch --array=1-N (%M with atOnce): task n runs `bandrun part n --no-glue` in the job's
+// directory.
 std::vector<std::string> partsSubmission(const SlurmSubmission& job);
 // sbatch --dependency=afterok:<parts job>: `bandrun glue` in the glue directory; cancelled by
 // Slurm when a task fails, rather than left pending for ever.

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "bandrun/band_currency.h"
 #include "bandrun/job_parts.h"
 #include "bandrun/job_state.h"
 #include "bandrun/messages.h"
-#include "bandrun/band_currency.h"
 #include "bandrun/state_files.h"
 
 namespace bandrun {

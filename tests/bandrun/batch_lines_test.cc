@@ -246,7 +246,8 @@ TEST(PartFile, EndsAtCtrlZ) {
   const Result<GlueSteps> glue =
       readGlueFile("glue.bat", "if exist bandcat.exe bandcat chess part1.tga\x1a\xff\xfe");
   ASSERT_EQ(failureOf(glue), nullptr);
-  EXPECT_EQ(std::get<GlueSteps>(glue).bandcatArguments, (std::vector<std::string>{"chess", "part1.tga"}));
+  EXPECT_EQ(std::get<GlueSteps>(glue).bandcatArguments,
+            (std::vector<std::string>{"chess", "part1.tga"}));
 }
 
 TEST(PartFile, ALongRefusedLineIsShownCutShort) {

@@ -102,8 +102,9 @@ new_job
 mv long.bat glue.bat
 run long-line glue
 [ "$status" = 1 ] || fail "long line: status $status"
-[ "$(wc -c < "$work/err.txt")" -lt 300 ] && grep -q '^bandrun: glue.bat, line 1: .*xxx\.\.\. (900005 characters)$' \
-  "$work/err.txt" || fail "long line: $(wc -c < "$work/err.txt") bytes said: $(head -c 300 "$work/err.txt")"
+[ "$(wc -c < "$work/err.txt")" -lt 300 ] &&
+  grep -q '^bandrun: glue.bat, line 1: .*xxx\.\.\. (900005 characters)$' "$work/err.txt" ||
+  fail "long line: $(wc -c < "$work/err.txt") bytes said: $(head -c 300 "$work/err.txt")"
 
 # --- Bad arguments: status 2, nothing done; no arguments at all give the usage on standard
 # error, anything else one line that names the word not understood and points to --help.

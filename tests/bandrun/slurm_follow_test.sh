@@ -77,8 +77,10 @@ mapfile -t ids < "$scratch/out.txt"
 grep -qx "parts=${ids[0]}" "$dir/.bandrun/slurm-jobs" && grep -qx "glue=${ids[1]}" \
   "$dir/.bandrun/slurm-jobs" && grep -qx "scene=chess" "$dir/.bandrun/slurm-jobs" ||
   fail "parsable: the ids are not recorded: $(cat "$dir/.bandrun/slurm-jobs")"
-[ "$(field "${ids[0]}" JobName)" = chess-parts ] || fail "the parts' job name: $(field "${ids[0]}" JobName)"
-[ "$(field "${ids[1]}" JobName)" = chess-glue ] || fail "the glue's job name: $(field "${ids[1]}" JobName)"
+for job in "${ids[0]} chess-parts" "${ids[1]} chess-glue"; do
+  read -r id name <<< "$job"
+  [ "$(field "$id" JobName)" = "$name" ] || fail "job $id's name: $(field "$id" JobName), not $name"
+done
 [ "$(field "${ids[0]}" ArrayTaskThrottle)" = 1 ] ||
   fail "-j 1: throttle $(field "${ids[0]}" ArrayTaskThrottle)"
 in_job "$dir" slurm --follow
@@ -93,7 +95,8 @@ job "$dir" 2400 1800
 follower=$!
 wait_until "the restart job submitted" grep -q 'glue: Slurm job' "$scratch/restart.out"
 stop_slurm_controller
-wait_until "bandrun says slurmctld is away" grep -q 'slurmctld does not answer' "$scratch/restart.err"
+wait_until "bandrun says slurmctld is away" \
+  grep -q 'slurmctld does not answer' "$scratch/restart.err"
 kill -0 "$follower" 2> /dev/null || fail "restart: bandrun gave up while slurmctld was away"
 start_slurm_controller
 status=0
@@ -102,13 +105,15 @@ wait "$follower" || status=$?
 grep -q 'slurmctld answers again' "$scratch/restart.err" || fail "restart: its return not told"
 [ -f "$dir/chess.TGA" ] || fail "restart: no picture"
 
-# --- --wait stopped by Ctrl-C (SIGINT, as from a prompt): the jobs go on, and --follow
-# follows them again to their end.
+# --- --wait stopped by Ctrl-C (SIGINT, as from a prompt: a background job of a script would
+# start with it ignored): the jobs go on, and --follow follows them again to their end.
 dir="$scratch/stopped"
 job "$dir" 2400 1800
-(cd "$dir" && exec python3 -c 'import os, signal, sys
+interruptible='import os, signal, sys
 signal.signal(signal.SIGINT, signal.SIG_DFL)
-os.execv(sys.argv[1], sys.argv[1:])' "$BANDRUN" slurm --wait > "$scratch/stopped.out" 2> "$scratch/stopped.err") &
+os.execv(sys.argv[1], sys.argv[1:])'
+(cd "$dir" && exec python3 -c "$interruptible" "$BANDRUN" slurm --wait \
+  > "$scratch/stopped.out" 2> "$scratch/stopped.err") &
 follower=$!
 wait_until "the stopped job submitted" grep -q 'glue: Slurm job' "$scratch/stopped.out"
 kill -INT "$follower"
@@ -117,12 +122,14 @@ wait "$follower" || status=$?
 [ "$status" = 130 ] || fail "stopped: status $status"
 parts=$(sed -n 's/^parts=//p' "$dir/.bandrun/slurm-jobs")
 glue=$(sed -n 's/^glue=//p' "$dir/.bandrun/slurm-jobs")
-grep -qx "bandrun: the Slurm jobs $parts (parts) and $glue (glue) go on; follow them again with bandrun slurm --follow, or end them with scancel $parts $glue" \
-  "$scratch/stopped.err" || fail "stopped: $(cat "$scratch/stopped.err")"
+goes_on="bandrun: the Slurm jobs $parts (parts) and $glue (glue) go on; follow them again with"
+goes_on+=" bandrun slurm --follow, or end them with scancel $parts $glue"
+grep -qxF "$goes_on" "$scratch/stopped.err" || fail "stopped: $(cat "$scratch/stopped.err")"
 [ "$(field "$glue" JobState)" = PENDING ] || fail "stopped: the glue is $(field "$glue" JobState)"
 in_job "$dir" slurm --follow
 [ "$status" = 0 ] || fail "follow: status $status: $(cat "$scratch/err.txt")"
 grep -q "^bandrun: glue: COMPLETED" "$scratch/out.txt" || fail "follow: $(cat "$scratch/out.txt")"
 [ -f "$dir/chess.TGA" ] || fail "follow: no picture"
 
-finish_tests "bandrun slurm: shapes refused, %, -j, names, ids recorded, a controller restart, --follow"
+finish_tests \
+  "bandrun slurm: shapes refused, %, -j, names, ids recorded, a controller restart, --follow"

@@ -13,8 +13,10 @@ source "$(dirname "$0")/../support/terminal_session.sh"
 # The terminal's settings (stty) as before the run. POV-Ray's preview also hides the cursor,
 # which no setting tells and bandrun cannot know it found shown.
 expect_settings_restored() {  # name
-  cmp -s "$work/$1/before" "$work/$1/after" ||
-    fail "$1: stty settings changed: $(stty -F "$(pane "$1" '#{pane_tty}')" -a | grep -oE -- '-(icanon|echo|onlcr|isig|opost)\b' | xargs)"
+  local left
+  cmp -s "$work/$1/before" "$work/$1/after" && return 0
+  left=$(stty -F "$(pane "$1" '#{pane_tty}')" -a | grep -oE -- '-(icanon|echo|onlcr|isig|opost)\b')
+  fail "$1: stty settings changed, left $(echo $left)"
 }
 
 job() {
