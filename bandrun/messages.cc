@@ -325,6 +325,11 @@ std::string slurmJobsGoOn(const std::string& partsJob, const std::string& glueJo
          "scancel " + partsJob + " " + glueJob + "\n";
 }
 
+std::string slurmPartsWithoutGlue(const std::string& partsJob) {
+  return "bandrun: the parts' Slurm job " + partsJob +
+         " goes on without its glue job; end it with scancel " + partsJob + "\n";
+}
+
 std::string slurmAway(int longestPauseSeconds) {
   return "bandrun: slurmctld does not answer; the jobs go on, and bandrun asks again, at most " +
          std::to_string(longestPauseSeconds) + " s apart\n";

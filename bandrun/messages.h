@@ -81,6 +81,7 @@ std::string slurmJobsUnrecorded(const std::string& path, const std::string& reas
 std::string noSlurmJobsRecorded(const std::string& path);
 std::string slurmFollowing(const std::string& partsJob, const std::string& glueJob);
 std::string slurmJobsGoOn(const std::string& partsJob, const std::string& glueJob);
+std::string slurmPartsWithoutGlue(const std::string& partsJob);
 std::string slurmAway(int longestPauseSeconds);
 std::string slurmBack();
 std::string slurmNotAnswering();

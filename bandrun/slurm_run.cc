@@ -251,18 +251,24 @@ Outcome runSlurm(Machine& machine, const SlurmRequest& request) {
   Result<std::string> partsJob = submit(machine, partsSubmission(job), "parts job");
   if (const Failure* failed = failureOf(partsJob)) return *failed;
   const std::string& partsId = std::get<std::string>(partsJob);
+  machine.programs.sayWhenStopped(messages::slurmPartsWithoutGlue(partsId));
   Result<std::string> glueJob = submit(machine, glueSubmission(job, partsId), "glue job");
   if (const Failure* failed = failureOf(glueJob)) {
     // Parts without a glue would only render for nothing.
     runProgram(machine.programs, {"scancel", partsId});
+    machine.programs.sayWhenStopped("");
     return *failed;
   }
   const SlurmJobsRecord jobs{partsId, std::get<std::string>(glueJob),
                              machine.host.unixMillisecondsNow(), job.scene};
+  machine.programs.sayWhenStopped(messages::slurmJobsGoOn(jobs.parts, jobs.glue));
   record(machine, jobs);
   machine.console.print(request.parsable ? messages::parsableIds(jobs.parts, jobs.glue)
                                          : messages::submitted(jobs.parts, job.parts, jobs.glue));
-  if (!request.wait) return std::nullopt;
+  if (!request.wait) {
+    machine.programs.sayWhenStopped("");
+    return std::nullopt;
+  }
   return follow(machine, jobs, job.parts);
 }
 

@@ -128,6 +128,21 @@ TEST_F(SlurmRun, TasksCancelledBeforeTheyStartedEndTogether) {
   EXPECT_NE(failed->message.find("part 3 failed: CANCELLED"), std::string::npos);
 }
 
+// From the parts' submission on, a stop says what goes on without bandrun.
+TEST_F(SlurmRun, AStopWhileSubmittingSaysWhatGoesOn) {
+  std::vector<std::string> stopTexts;
+  memory.programs.collect = [this, &stopTexts](const Words& arguments, std::string& output) {
+    stopTexts.push_back(memory.programs.stopText);
+    output = std::to_string(41 + submissions++) + "\n";
+    return arguments[0] == "sbatch" ? ProgramEnd{} : exitedWith(1);
+  };
+  EXPECT_EQ(run(false), std::nullopt);
+  EXPECT_EQ(stopTexts,
+            (Words{"", "bandrun: the parts' Slurm job 41 goes on without its glue job; end it "
+                       "with scancel 41\n"}));
+  EXPECT_EQ(memory.programs.stopText, "");
+}
+
 TEST_F(SlurmRun, ARefusedSubmissionIsNamed) {
   sbatchEnd = exitedWith(1);
   const Outcome failed = run(true);
