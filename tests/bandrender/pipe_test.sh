@@ -60,7 +60,8 @@ status=0
 timeout 60 "$BANDRENDER" "$support/chatty_renderer.py" -w300 -h200 -ix.pov -ochatty.tga \
   -s50 -e150 2>chatty.err || status=$?
 [ "$status" -eq 0 ] || fail "1 MB of messages: status $status (124: it stopped)"
-[ "$(wc -c <chatty.err)" -eq 1000000 ] || fail "1 MB of messages: $(wc -c <chatty.err) bytes passed on"
+[ "$(wc -c <chatty.err)" -eq 1000000 ] ||
+  fail "1 MB of messages: $(wc -c <chatty.err) bytes passed on"
 cmp -s <(tail -c +19 chatty.tga) <(for row in $(seq 50 149); do
   head -c 900 /dev/zero | tr '\0' "\\$(printf '%03o' "$row")"
 done) || fail "1 MB of messages: the band is not rows 50 to 149"
