@@ -2,6 +2,7 @@
 
 #include "bandrun/batch_lines.h"
 #include "bandrun/part_run.h"
+#include "bandrun/render_command.h"
 #include "bandrun/render_record.h"
 
 namespace bandrun {
@@ -23,17 +24,6 @@ bool hasExtension(const std::string& name) {
 
 }  // namespace
 
-std::optional<std::string> sceneName(const PartSteps& steps) {
-  for (std::size_t word = 1; word < steps.render.size(); ++word) {
-    const std::string& text = steps.render[word];
-    if (text.size() > 2 && (text[0] == '-' || text[0] == '+') &&
-        (text[1] == 'i' || text[1] == 'I')) {
-      return text.substr(2);
-    }
-  }
-  return std::nullopt;
-}
-
 std::optional<std::string> scenePath(Host& host, const std::string& name) {
   const std::optional<std::string> mapped = host.hostPathOfDosName(name);
   if (!mapped) return std::nullopt;
@@ -46,7 +36,7 @@ CurrencyLimit currencyLimit(Host& host, int part, const PartSteps& steps) {
   CurrencyLimit limit;
   const std::string batchFile = host.pathIgnoringCase(partFileName(part));
   consider(limit, host.modificationTime(batchFile), batchFile);
-  if (const std::optional<std::string> scene = sceneName(steps)) {
+  if (const std::optional<std::string> scene = renderSwitch(steps, 'i')) {
     if (const std::optional<std::string> path = scenePath(host, *scene)) {
       consider(limit, host.modificationTime(*path), *scene);
     } else {

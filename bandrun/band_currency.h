@@ -48,9 +48,6 @@ std::string failedFlagText(const std::string& cause);
 // The cause that a flag's text gives after FAILED; nothing for a flag of success.
 std::optional<std::string> failureOfFlag(std::string_view text);
 
-// The scene's name as the render line gives it (the -i/+I switch); nothing without one.
-std::optional<std::string> sceneName(const PartSteps& steps);
-
 // The scene's host path as the renderer finds it (mapped, case ignored, .pov added to a name
 // without one); nothing when its drive does not exist here.
 std::optional<std::string> scenePath(Host& host, const std::string& name);

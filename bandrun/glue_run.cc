@@ -50,15 +50,6 @@ Outcome removeFlags(Machine& machine, const GlueSteps& steps) {
   return std::nullopt;
 }
 
-Result<GlueSteps> readGlue(Machine& machine, const std::string& glueFile) {
-  const std::string path = machine.host.pathIgnoringCase(glueFile);
-  Result<std::string> text = machine.host.readFile(path);
-  if (const Failure* failed = failureOf(text)) {
-    return Failure{kExitFailed, messages::unreadable(path, failed->message)};
-  }
-  return readGlueFile(path, std::get<std::string>(text));
-}
-
 // The glue's view of the parts' flags: an earlier run's flag does not count, a FAILED one ends
 // the glue. Each part's batch file is read once; a flag whose part has no batch file here
 // counts as it stands.
@@ -108,6 +99,15 @@ class FlagJudge {
 };
 
 }  // namespace
+
+Result<GlueSteps> readGlue(Machine& machine, const std::string& glueFile) {
+  const std::string path = machine.host.pathIgnoringCase(glueFile);
+  Result<std::string> text = machine.host.readFile(path);
+  if (const Failure* failed = failureOf(text)) {
+    return Failure{kExitFailed, messages::unreadable(path, failed->message)};
+  }
+  return readGlueFile(path, std::get<std::string>(text));
+}
 
 Outcome runGlue(Machine& machine, const std::string& glueFile, std::optional<int> timeoutSeconds) {
   Result<GlueSteps> read = readGlue(machine, glueFile);

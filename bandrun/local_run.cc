@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "bandrun/job_checks.h"
 #include "bandrun/job_parts.h"
 #include "bandrun/part_run.h"
 
@@ -32,6 +33,7 @@ Outcome runLocal(Machine& machine, std::optional<int> jobs) {
   Result<JobParts> read = readJobParts(machine);
   if (const Failure* failed = failureOf(read)) return *failed;
   const JobParts& job = std::get<JobParts>(read);
+  if (Outcome failed = checkJob(machine, job)) return failed;
   const std::size_t atOnce = static_cast<std::size_t>(jobs.value_or(job.count()));
 
   PartOutcomes outcomes;
@@ -66,7 +68,7 @@ Outcome runLocal(Machine& machine, std::optional<int> jobs) {
     locks.erase(part);
   }
   if (Outcome failed = outcomes.combined()) return failed;
-  return runGlueCall(machine, job.count(), job.last());
+  return runGlueCall(machine, job);
 }
 
 }  // namespace bandrun

@@ -67,6 +67,11 @@ std::string noLastPart(int partsRead) {
          ".bat calls the glue batch file\n";
 }
 
+std::string beyondTheJob(int part, int parts) {
+  return kFailure + "part" + std::to_string(part) + ".bat is no part of the job: part" +
+         std::to_string(parts) + ".bat, its last part, calls the glue batch file\n";
+}
+
 std::string missingDrive(const std::string& fileName, const std::string& dosName) {
   return kFailure + fileName + ": " + dosName + " is on drive " + dosName.substr(0, 2) +
          ", which does not exist here (DOS_DRIVE_" +
@@ -77,6 +82,23 @@ std::string missingDrive(const std::string& fileName, const std::string& dosName
 std::string noDirectory(const std::string& fileName, const std::string& directory,
                         const std::string& reason) {
   return kFailure + fileName + ": cannot change to " + directory + ": " + reason + "\n";
+}
+
+std::string missingDirectory(const std::string& fileName, const std::string& directory) {
+  return kFailure + fileName + ": the directory " + directory + " does not exist\n";
+}
+
+std::string glueElsewhere(const std::string& lastPartFile, const std::string& flagDirectory,
+                          const std::string& glueDirectory) {
+  return kFailure + "the parts write their flag files in " + flagDirectory + ", but " +
+         lastPartFile + " glues in " + glueDirectory +
+         ", where the glue would wait for them for ever: run the job from " + glueDirectory +
+         ", or write it with GLUE unset\n";
+}
+
+std::string flagNoPartWrites(const std::string& glueFile, const std::string& flagName, int parts) {
+  return kFailure + glueFile + " waits for " + flagName + ", which no part of part1.bat ... part" +
+         std::to_string(parts) + ".bat writes: it would wait for ever\n";
 }
 
 std::string throughBandrender(const std::string& renderer) {

@@ -22,9 +22,14 @@ std::string noFlagLine(const std::string& fileName);
 std::string noBandcatLine(const std::string& fileName);
 std::string unreadable(const std::string& fileName, const std::string& reason);
 std::string noLastPart(int partsRead);
+std::string beyondTheJob(int part, int parts);
 std::string missingDrive(const std::string& fileName, const std::string& dosName);
 std::string noDirectory(const std::string& fileName, const std::string& directory,
                         const std::string& reason);
+std::string missingDirectory(const std::string& fileName, const std::string& directory);
+std::string glueElsewhere(const std::string& lastPartFile, const std::string& flagDirectory,
+                          const std::string& glueDirectory);
+std::string flagNoPartWrites(const std::string& glueFile, const std::string& flagName, int parts);
 
 // A part.
 std::string throughBandrender(const std::string& renderer);

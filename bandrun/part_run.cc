@@ -2,6 +2,8 @@
 
 #include "bandrun/band_currency.h"
 #include "bandrun/glue_run.h"
+#include "bandrun/job_checks.h"
+#include "bandrun/job_parts.h"
 #include "bandrun/job_state.h"
 #include "bandrun/messages.h"
 #include "bandrun/render_command.h"
@@ -97,26 +99,25 @@ Outcome finishPart(Machine& machine, int part, const PartSteps& steps, const Pro
   return outcome;
 }
 
-Outcome runGlueCall(Machine& machine, int part, const PartSteps& steps) {
-  const std::string fileName = partFileName(part);
-  if (steps.glueDirectory && !steps.glueDirectory->empty()) {
-    const std::optional<std::string> directory =
-        machine.host.hostPathOfDosName(*steps.glueDirectory);
-    if (!directory)
-      return Failure{kExitFailed, messages::missingDrive(fileName, *steps.glueDirectory)};
-    if (const auto reason = machine.host.changeDirectory(*directory)) {
-      return Failure{kExitFailed, messages::noDirectory(fileName, *directory, *reason)};
-    }
+Outcome runGlueCall(Machine& machine, const JobParts& job) {
+  Result<GluePlace> place = gluePlace(machine, job);
+  if (const Failure* failed = failureOf(place)) return *failed;
+  const GluePlace& glue = std::get<GluePlace>(place);
+  if (const auto reason = machine.host.changeDirectory(glue.directory)) {
+    return Failure{kExitFailed,
+                   messages::noDirectory(partFileName(job.count()), glue.directory, *reason)};
   }
-  const std::optional<std::string> glueFile = machine.host.hostPathOfDosName(*steps.glueFile);
-  if (!glueFile) return Failure{kExitFailed, messages::missingDrive(fileName, *steps.glueFile)};
-  return runGlue(machine, *glueFile, std::nullopt);
+  return runGlue(machine, glue.file, std::nullopt);
 }
 
 Outcome runPart(Machine& machine, int part, bool glue) {
-  Result<PartSteps> read = readPart(machine, part);
+  if (Result<PartSteps> read = readPart(machine, part); failureOf(read)) return *failureOf(read);
+  Result<JobParts> read = readJobParts(machine);
   if (const Failure* failed = failureOf(read)) return *failed;
-  const PartSteps& steps = std::get<PartSteps>(read);
+  const JobParts& job = std::get<JobParts>(read);
+  if (part > job.count()) return Failure{kExitFailed, messages::beyondTheJob(part, job.count())};
+  if (Outcome failed = checkJob(machine, job)) return failed;
+  const PartSteps& steps = job.parts[part - 1];
   Result<std::unique_ptr<PartLock>> lock = beginPart(machine, part, steps);
   if (const Failure* refused = failureOf(lock)) return *refused;
   const ProgramEnd render = runProgram(machine.programs, renderCommand(machine, steps));
@@ -124,8 +125,8 @@ Outcome runPart(Machine& machine, int part, bool glue) {
   std::get<0>(lock).reset();
   if (failed) return failed;
   // A last part whose render failed does not glue: the picture could not be complete.
-  if (!glue || !steps.glueFile) return std::nullopt;
-  return runGlueCall(machine, part, steps);
+  if (!glue || part != job.count()) return std::nullopt;
+  return runGlueCall(machine, job);
 }
 
 }  // namespace bandrun

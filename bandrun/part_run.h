@@ -31,10 +31,13 @@ Result<std::unique_ptr<PartLock>> beginPart(Machine& machine, int part, const Pa
 // gives the part's failure, if any.
 Outcome finishPart(Machine& machine, int part, const PartSteps& steps, const ProgramEnd& render);
 
-// The last part's glue: the CD line, then the glue batch file that the call line names.
-Outcome runGlueCall(Machine& machine, int part, const PartSteps& steps);
+struct JobParts;
 
-// The whole of `bandrun part N`; without `glue`, the last part stops after its flag file.
+// The last part's glue: the CD line, then the glue batch file that the call line names.
+Outcome runGlueCall(Machine& machine, const JobParts& job);
+
+// The whole of `bandrun part N`, after the checks of the whole job; without `glue`, the last
+// part stops after its flag file.
 Outcome runPart(Machine& machine, int part, bool glue);
 
 }  // namespace bandrun

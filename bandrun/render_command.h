@@ -2,6 +2,7 @@
 // bandrender, a line that already starts with bandrender as it stands.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ inline constexpr char kBandrenderProgram[] = "bandrender";
 
 // `bandrender` is the bandrender that comes with bandrun (a path, or the name for the PATH).
 std::vector<std::string> renderArguments(const PartSteps& steps, const std::string& bandrender);
+
+// The name that the render line's switch -X or +X (any case) gives: the scene for 'i', the
+// band image for 'o'; nothing without one.
+std::optional<std::string> renderSwitch(const PartSteps& steps, char letter);
 
 // The program as messages name it: "bandrender povray", "bandrender".
 std::string renderProgramName(const PartSteps& steps);

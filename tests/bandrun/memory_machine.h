@@ -27,6 +27,9 @@ class MemoryHost : public Host {
       full.erase(dot, 2);
     }
     if (full.ends_with("/.")) full.resize(full.size() - 2);
+    for (const auto& [link, target] : links) {
+      if (full == link || full.starts_with(link + "/")) return target + full.substr(link.size());
+    }
     return full;
   }
 
@@ -132,8 +135,6 @@ class MemoryHost : public Host {
   }
   std::optional<std::string> realDirectory(const std::string& path) override {
     const std::string full = resolve(path);
-    const auto link = links.find(full);
-    if (link != links.end()) return link->second;
     if (!directories.contains(full)) return std::nullopt;
     return full;
   }
@@ -155,7 +156,7 @@ class MemoryHost : public Host {
   // time in `times` is from the epoch, older than anything a run writes.
   std::int64_t wall = 1'000'000'000;
   std::map<std::string, std::int64_t> times;
-  std::map<std::string, std::string> links;  // a directory's path -> the real directory
+  std::map<std::string, std::string> links;  // a symbolic link to a directory -> the directory
   std::string computer = "here";
   long long process = 100;
   std::set<long long> alive;  // other live processes of this computer
