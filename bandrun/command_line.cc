@@ -76,6 +76,7 @@ std::optional<CommandLine> readCommandLine(Arguments arguments) {
   if (command == "glue") return readGlue(options);
   if (command == "local") return readLocal(options);
   if (command == "slurm") return readSlurm(options);
+  if (command == "reset" && options.empty()) return CommandLine{.command = Command::reset};
   return std::nullopt;
 }
 

@@ -8,7 +8,7 @@
 
 namespace bandrun {
 
-enum class Command { help, version, part, glue, local, slurm };
+enum class Command { help, version, part, glue, local, slurm, reset };
 
 struct CommandLine {
   Command command = Command::help;

@@ -26,6 +26,7 @@ std::string usage() {
          "       bandrun glue [--timeout SECONDS]\n"
          "       bandrun local [-j N]\n"
          "       bandrun slurm [--wait] [-- SBATCH-OPTIONS...]\n"
+         "       bandrun reset\n"
          "       bandrun --help | --version\n"
          "Carries out, in the job's directory, the batch files that bandjobs wrote there.\n"
          "  part N    partN.bat: its render line, its flag file and, for the last part, glue.bat\n"
@@ -33,7 +34,9 @@ std::string usage() {
          "            (an executable process or process.sh here), removes the flag files\n"
          "  local     every part on this computer, N at a time (default: all), then the glue\n"
          "  slurm     the parts as one Slurm array job, the glue as a job that runs after them;\n"
-         "            --wait follows them to their end\n";
+         "            --wait follows them to their end\n"
+         "  reset     removes the job's flags, band images, logs, locks and records, keeping\n"
+         "            the batch files, the scene and the picture\n";
 }
 
 std::string version() { return std::string("bandrun ") + bandfarm::kVersion + "\n"; }
@@ -193,6 +196,21 @@ std::string partFailedByFlag(const std::string& flagName, const std::string& cau
   return kFailure + flagOwner(flagName) + " failed, its flag " + flagName +
          " says: " + (cause.empty() ? std::string("no cause given") : cause) +
          ": the picture cannot be glued\n";
+}
+
+std::string resetWhileRendered(int part, const std::string& holder) {
+  return kFailure + partName(part) + " is being rendered (" + holder +
+         "): nothing was reset; stop that run first, or wait for its end\n";
+}
+
+std::string notRemoved(const std::string& path, const std::string& reason) {
+  return kFailure + "cannot remove " + path + ": " + reason + "\n";
+}
+
+std::string resetDone(int flags, int bands, int logs, int states) {
+  return "bandrun: reset: removed " + std::to_string(flags) + " flag files, " +
+         std::to_string(bands) + " band images, " + std::to_string(logs) + " logs, " +
+         std::to_string(states) + " locks and records\n";
 }
 
 std::string submissionFailed(const std::string& what, const std::string& end) {

@@ -53,6 +53,11 @@ std::string earlierRunsFlag(const std::string& flagName, const std::string& why)
 std::string sceneUnseen(const std::string& flagName, const std::string& scene);
 std::string partFailedByFlag(const std::string& flagName, const std::string& cause);
 
+// Reset.
+std::string resetWhileRendered(int part, const std::string& holder);
+std::string notRemoved(const std::string& path, const std::string& reason);
+std::string resetDone(int flags, int bands, int logs, int states);
+
 // Slurm.
 std::string submissionFailed(const std::string& what, const std::string& end);
 std::string submitted(const std::string& arrayJob, int parts, const std::string& glueJob);

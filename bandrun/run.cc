@@ -5,6 +5,7 @@
 #include "bandrun/local_run.h"
 #include "bandrun/messages.h"
 #include "bandrun/part_run.h"
+#include "bandrun/reset_run.h"
 #include "bandrun/slurm_run.h"
 
 namespace bandrun {
@@ -20,6 +21,8 @@ Outcome carryOut(const CommandLine& line, Machine& machine) {
       return runLocal(machine, line.jobs);
     case Command::slurm:
       return runSlurm(machine, line.wait, line.sbatchOptions);
+    case Command::reset:
+      return runReset(machine);
     case Command::help:
       machine.console.print(messages::usage());
       break;

@@ -33,6 +33,8 @@ TEST(CommandLine, ReadsEachCommandAndItsOptions) {
   EXPECT_EQ(slurm->sbatchOptions, (Words{"--partition=render", "-o", "log-%j"}));
   EXPECT_FALSE(read({"slurm"})->wait);
   EXPECT_TRUE(read({"slurm", "--"})->sbatchOptions.empty());
+
+  EXPECT_EQ(read({"reset"})->command, Command::reset);
 }
 
 TEST(CommandLine, RefusesWhatMakesNoCommand) {
@@ -58,6 +60,7 @@ TEST(CommandLine, RefusesWhatMakesNoCommand) {
       {"local", "2"},
       {"slurm", "--partition=render"},
       {"slurm", "--wait", "--wait"},
+      {"reset", "--all"},
   };
   for (const Words& words : refused) {
     std::string shown;

@@ -72,12 +72,30 @@ for part in 1 2; do
     "$job/second-errors.txt" || fail "twice: part $part not named: $(cat "$job/second-errors.txt")"
 done
 ! grep -q 'Creating Output' "$job/second.txt" || fail "twice: the second run glued"
+# No reset while the parts render.
+status=0
+(cd "$job" && "$BANDRUN" reset > /dev/null 2> "$job/reset-errors.txt") || status=$?
+[ "$status" = 1 ] || fail "reset while rendering: status $status, not 1"
+grep -q '^bandrun: part 1 is being rendered (computer .*): nothing was reset' \
+  "$job/reset-errors.txt" || fail "reset while rendering: $(cat "$job/reset-errors.txt")"
+[ -e "$job/.bandrun/part1.lock" ] || fail "reset while rendering: a live run's lock removed"
 touch "$job/release"
 status=0
 wait "$first" || status=$?
 [ "$status" = 0 ] || fail "twice: the first run ended $status: $(tail -3 "$job/first.txt")"
 same_as_full_render "$job" || fail "twice: the picture differs from the full render"
 [ -z "$(find "$job/.bandrun" -name '*.lock')" ] || fail "twice: a lock left behind"
+
+# --- A reset after the job: the batch files, the scene and the picture stay, nothing else.
+echo 'Done. ' > "$job/tga1done.flg"  # as a DOS computer writes it
+touch "$job/part2.log"
+rm "$job"/*.txt "$job/release"
+(cd "$job" && "$BANDRUN" reset > "$scratch/reset.txt") || fail "reset: status $?"
+[ "$(cd "$job" && find . -type f | sort | tr '\n' ' ')" = \
+  "./chess.TGA ./chess.pov ./glue.bat ./part1.bat ./part2.bat " ] ||
+  fail "reset: left $(cd "$job" && find . -type f | sort | tr '\n' ' ')"
+grep -qx 'bandrun: reset: removed 1 flag files, 2 band images, 1 logs, 2 locks and records' \
+  "$scratch/reset.txt" || fail "reset: said $(cat "$scratch/reset.txt")"
 
 # --- The glue directory compared as a real directory, before the first render: the job's own
 # directory named by its path or through a drive is accepted; another one is refused at once.
