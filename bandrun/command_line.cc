@@ -16,50 +16,79 @@ std::optional<int> number(const std::string& text, int lowest) {
   return value;
 }
 
+// The options that part, local and slurm share: --resume (not for part) and --retries K.
+// Takes the option at the front of `options`; false when it is none of them.
+bool takeRenderOption(Arguments& options, CommandLine& line, bool resumable) {
+  if (resumable && options[0] == "--resume" && !line.resume) {
+    line.resume = true;
+    options = options.subspan(1);
+    return true;
+  }
+  if (options[0] != "--retries" || options.size() < 2) return false;
+  const std::optional<int> retries = number(options[1], 0);
+  if (!retries) return false;
+  line.retries = *retries;
+  options = options.subspan(2);
+  return true;
+}
+
 std::optional<CommandLine> readPart(Arguments options) {
-  if (options.empty() || options.size() > 2) return std::nullopt;
+  if (options.empty()) return std::nullopt;
   CommandLine line{.command = Command::part};
   const std::optional<int> part = number(options[0], 1);
   if (!part) return std::nullopt;
   line.part = *part;
-  if (options.size() == 2) {
-    if (options[1] != "--no-glue") return std::nullopt;
-    line.glue = false;
+  for (options = options.subspan(1); !options.empty();) {
+    if (options[0] == "--no-glue" && line.glue) {
+      line.glue = false;
+      options = options.subspan(1);
+    } else if (!takeRenderOption(options, line, false)) {
+      return std::nullopt;
+    }
   }
   return line;
 }
 
 std::optional<CommandLine> readGlue(Arguments options) {
   CommandLine line{.command = Command::glue};
-  if (options.empty()) return line;
-  if (options.size() != 2 || options[0] != "--timeout") return std::nullopt;
-  line.timeoutSeconds = number(options[1], 0);
-  if (!line.timeoutSeconds) return std::nullopt;
+  while (!options.empty()) {
+    if (options[0] == "--from-bands" && !line.fromBands) {
+      line.fromBands = true;
+      options = options.subspan(1);
+      continue;
+    }
+    if (options.size() < 2 || options[0] != "--timeout" || line.timeoutSeconds) return std::nullopt;
+    line.timeoutSeconds = number(options[1], 0);
+    if (!line.timeoutSeconds) return std::nullopt;
+    options = options.subspan(2);
+  }
   return line;
 }
 
 std::optional<CommandLine> readLocal(Arguments options) {
   CommandLine line{.command = Command::local};
-  if (options.empty()) return line;
-  if (options.size() == 2 && options[0] == "-j") {
-    line.jobs = number(options[1], 1);
-  } else if (options.size() == 1 && options[0].starts_with("-j")) {
-    line.jobs = number(options[0].substr(2), 1);
-  } else {
-    return std::nullopt;
+  while (!options.empty()) {
+    if (takeRenderOption(options, line, true)) continue;
+    if (line.jobs || !options[0].starts_with("-j")) return std::nullopt;
+    const bool apart = options[0] == "-j" && options.size() > 1;
+    line.jobs = number(apart ? options[1] : options[0].substr(2), 1);
+    if (!line.jobs) return std::nullopt;
+    options = options.subspan(apart ? 2 : 1);
   }
-  if (!line.jobs) return std::nullopt;
   return line;
 }
 
 std::optional<CommandLine> readSlurm(Arguments options) {
   CommandLine line{.command = Command::slurm};
-  if (!options.empty() && options[0] == "--wait") {
-    line.wait = true;
-    options = options.subspan(1);
+  while (!options.empty() && options[0] != "--") {
+    if (options[0] == "--wait" && !line.wait) {
+      line.wait = true;
+      options = options.subspan(1);
+    } else if (!takeRenderOption(options, line, true)) {
+      return std::nullopt;
+    }
   }
   if (options.empty()) return line;
-  if (options[0] != "--") return std::nullopt;
   line.sbatchOptions.assign(options.begin() + 1, options.end());
   return line;
 }

@@ -17,6 +17,9 @@ struct CommandLine {
   std::optional<int> timeoutSeconds{};       // glue: nothing waits for ever
   std::optional<int> jobs{};                 // local: nothing runs every part at once
   bool wait = false;                         // slurm: follow the jobs to their end
+  bool resume = false;                       // local, slurm: render only the parts not done
+  int retries = 0;                           // part, local, slurm: tries after a failed render
+  bool fromBands = false;                    // glue: every part done, no flags needed
   std::vector<std::string> sbatchOptions{};  // slurm: what follows "--"
 };
 

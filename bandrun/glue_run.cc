@@ -65,10 +65,10 @@ class FlagJudge {
     const FlagReading flag = readFlag(machine_.host, entry, limit);
     switch (flag.state) {
       case FlagState::earlier:
-        tellOnce(messages::earlierRunsFlag(flagName, flag.detail));
+        tellOnce(messages::earlierRunsFlag(flagName, limit.newest));
         return false;
       case FlagState::failed:
-        return Failure{kExitFailed, messages::partFailedByFlag(flagName, flag.detail)};
+        return Failure{kExitFailed, messages::partFailedByFlag(flagName, flag.cause)};
       case FlagState::missing:
         return false;
       case FlagState::succeeded:
@@ -122,6 +122,10 @@ Outcome runGlue(Machine& machine, const std::string& glueFile, std::optional<int
     return Failure{kExitFailed, messages::flagsMissing(timeoutSeconds.value_or(0), missing)};
   }
 
+  return glueBands(machine, steps);
+}
+
+Outcome glueBands(Machine& machine, const GlueSteps& steps) {
   std::vector<std::string> bandcat = {companionProgram(machine.host, kBandcatProgram)};
   bandcat.insert(bandcat.end(), steps.bandcatArguments.begin(), steps.bandcatArguments.end());
   const ProgramEnd glued = runProgram(machine.programs, bandcat);

@@ -20,6 +20,9 @@ inline constexpr const char* kHookNames[] = {"process", "process.sh"};
 // Reads and checks the glue batch file `glueFile`, its name's case ignored.
 Result<GlueSteps> readGlue(Machine& machine, const std::string& glueFile);
 
+// What follows the wait: bandcat, the hook, the removal of the flag files.
+Outcome glueBands(Machine& machine, const GlueSteps& steps);
+
 // `glueFile` is read in the current directory, which is the glue directory; without a
 // timeout the wait has no end.
 Outcome runGlue(Machine& machine, const std::string& glueFile, std::optional<int> timeoutSeconds);

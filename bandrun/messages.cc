@@ -19,13 +19,26 @@ std::string listed(const std::vector<std::string>& items) {
 
 std::string partName(int part) { return "part " + std::to_string(part); }
 
+// A Unix time in milliseconds as this computer's clock shows it.
+std::string localTime(long long unixMs, const char* format) {
+  const std::time_t seconds = static_cast<std::time_t>(unixMs / 1000);
+  std::tm local{};
+  char text[32] = "?";
+  if (localtime_r(&seconds, &local) != nullptr) std::strftime(text, sizeof text, format, &local);
+  return text;
+}
+
+std::string olderThan(const std::string& newerInput) {
+  return "older than " + (newerInput.empty() ? std::string("its render's start") : newerInput);
+}
+
 }  // namespace
 
 std::string usage() {
-  return "Usage: bandrun part N [--no-glue]\n"
-         "       bandrun glue [--timeout SECONDS]\n"
-         "       bandrun local [-j N]\n"
-         "       bandrun slurm [--wait] [-- SBATCH-OPTIONS...]\n"
+  return "Usage: bandrun part N [--no-glue] [--retries K]\n"
+         "       bandrun glue [--timeout SECONDS] [--from-bands]\n"
+         "       bandrun local [-j N] [--resume] [--retries K]\n"
+         "       bandrun slurm [--wait] [--resume] [--retries K] [-- SBATCH-OPTIONS...]\n"
          "       bandrun reset\n"
          "       bandrun --help | --version\n"
          "Carries out, in the job's directory, the batch files that bandjobs wrote there.\n"
@@ -35,6 +48,9 @@ std::string usage() {
          "  local     every part on this computer, N at a time (default: all), then the glue\n"
          "  slurm     the parts as one Slurm array job, the glue as a job that runs after them;\n"
          "            --wait follows them to their end\n"
+         "  --resume  renders only the parts whose band is not done, keeping the others\n"
+         "  --retries K  tries a failed render again up to K times, after 5 s, 10 s, 20 s...\n"
+         "  --from-bands glues when every part's band is done, without the flags\n"
          "  reset     removes the job's flags, band images, logs, locks and records, keeping\n"
          "            the batch files, the scene and the picture\n";
 }
@@ -120,6 +136,16 @@ std::string flagUnwritable(int part, const std::string& flagPath, const std::str
 
 std::string partDone(int part) { return "bandrun: " + partName(part) + " rendered\n"; }
 
+std::string tryFailed(int part, int tryNumber, int tries, const std::string& cause,
+                      int pauseMilliseconds) {
+  constexpr int kMillisecondsPerSecond = 1000;
+  const std::string pause = pauseMilliseconds % kMillisecondsPerSecond == 0
+                                ? std::to_string(pauseMilliseconds / kMillisecondsPerSecond) + " s"
+                                : std::to_string(pauseMilliseconds) + " ms";
+  return "bandrun: " + partName(part) + ": try " + std::to_string(tryNumber) + " of " +
+         std::to_string(tries) + " failed: " + cause + "; trying again in " + pause + "\n";
+}
+
 std::string partHeld(int part, const std::string& holder, const std::string& lockPath) {
   return kFailure + partName(part) + " is being rendered by another run (" + holder +
          "; its lock: " + lockPath + "): not started twice\n";
@@ -139,13 +165,12 @@ std::string ownFlagNotRemoved(int part, const std::string& flagPath, const std::
          reason + "\n";
 }
 
+std::string partKept(int part, long long bandTimeMs) {
+  return "bandrun: " + partName(part) + ": done " + localTime(bandTimeMs, "%H:%M") + ", kept\n";
+}
+
 std::string lockHolder(const std::string& computer, long long process, long long sinceMs) {
-  const std::time_t seconds = static_cast<std::time_t>(sinceMs / 1000);
-  std::tm local{};
-  char since[32] = "?";
-  if (localtime_r(&seconds, &local) != nullptr) {
-    std::strftime(since, sizeof since, "%Y-%m-%d %H:%M:%S", &local);
-  }
+  const std::string since = localTime(sinceMs, "%Y-%m-%d %H:%M:%S");
   return "computer " + (computer.empty() ? std::string("?") : computer) + ", process " +
          std::to_string(process) + ", since " + since;
 }
@@ -182,8 +207,8 @@ std::string flagNotRemoved(const std::string& flagPath, const std::string& reaso
   return kFailure + "cannot remove the flag file " + flagPath + ": " + reason + "\n";
 }
 
-std::string earlierRunsFlag(const std::string& flagName, const std::string& why) {
-  return "bandrun: " + flagOwner(flagName) + ": its flag is " + why +
+std::string earlierRunsFlag(const std::string& flagName, const std::string& newerInput) {
+  return "bandrun: " + flagOwner(flagName) + ": its flag is " + olderThan(newerInput) +
          ", an earlier run's: waiting for this run's\n";
 }
 
@@ -211,6 +236,37 @@ std::string resetDone(int flags, int bands, int logs, int states) {
   return "bandrun: reset: removed " + std::to_string(flags) + " flag files, " +
          std::to_string(bands) + " band images, " + std::to_string(logs) + " logs, " +
          std::to_string(states) + " locks and records\n";
+}
+
+std::string partNotDone(int part, NotDone why, const std::string& newerInput) {
+  std::string reason;
+  switch (why) {
+    case NotDone::none:
+      return "";
+    case NotDone::noBandName:
+      reason = "its render line names no band image or no rows";
+      break;
+    case NotDone::noBand:
+      reason = "no band image";
+      break;
+    case NotDone::otherRows:
+      reason = "its band image does not hold exactly its rows at the picture's width";
+      break;
+    case NotDone::earlier:
+      reason = "its band image is " + olderThan(newerInput) + ", an earlier run's";
+      break;
+    case NotDone::renderUnended:
+      reason = "its last render did not end well";
+      break;
+    case NotDone::otherFingerprint:
+      reason = "its band image was rendered from another render line, scene or renderer";
+      break;
+  }
+  return kFailure + partName(part) + " is not done: " + reason + "\n";
+}
+
+std::string notGluedFromBands() {
+  return kFailure + "not glued: render the parts that are not done (bandrun local --resume)\n";
 }
 
 std::string submissionFailed(const std::string& what, const std::string& end) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bandrun/band_currency.h"
+
 namespace bandrun::messages {
 
 enum class BatchFile { part, glue };
@@ -36,6 +38,9 @@ std::string throughBandrender(const std::string& renderer);
 std::string renderFailed(int part, const std::string& cause);
 std::string flagUnwritable(int part, const std::string& flagPath, const std::string& reason);
 std::string partDone(int part);
+std::string partKept(int part, long long bandTimeMs);
+std::string tryFailed(int part, int tryNumber, int tries, const std::string& cause,
+                      int pauseMilliseconds);
 std::string partHeld(int part, const std::string& holder, const std::string& lockPath);
 std::string lockUnmade(int part, const std::string& lockPath, const std::string& reason);
 std::string recordUnwritable(int part, const std::string& recordPath, const std::string& reason);
@@ -49,9 +54,13 @@ std::string flagsMissing(int seconds, const std::vector<std::string>& flagNames)
 std::string bandcatFailed(const std::string& end);
 std::string hookFailed(const std::string& hook, const std::string& end);
 std::string flagNotRemoved(const std::string& flagPath, const std::string& reason);
-std::string earlierRunsFlag(const std::string& flagName, const std::string& why);
+// `newerInput`: the file it is older than; empty: its render's start.
+std::string earlierRunsFlag(const std::string& flagName, const std::string& newerInput);
 std::string sceneUnseen(const std::string& flagName, const std::string& scene);
 std::string partFailedByFlag(const std::string& flagName, const std::string& cause);
+// `newerInput`: for a band of an earlier run, what it is older than (empty: its render's start).
+std::string partNotDone(int part, NotDone why, const std::string& newerInput);
+std::string notGluedFromBands();
 
 // Reset.
 std::string resetWhileRendered(int part, const std::string& holder);

@@ -1,6 +1,7 @@
 #include "bandrun/run.h"
 
 #include "bandrun/command_line.h"
+#include "bandrun/glue_from_bands.h"
 #include "bandrun/glue_run.h"
 #include "bandrun/local_run.h"
 #include "bandrun/messages.h"
@@ -14,11 +15,12 @@ namespace {
 Outcome carryOut(const CommandLine& line, Machine& machine) {
   switch (line.command) {
     case Command::part:
-      return runPart(machine, line.part, line.glue);
+      return runPart(machine, line.part, line.glue, line.retries);
     case Command::glue:
+      if (line.fromBands) return runGlueFromBands(machine);
       return runGlue(machine, kGlueFileName, line.timeoutSeconds);
     case Command::local:
-      return runLocal(machine, line.jobs);
+      return runLocal(machine, {line.jobs, line.resume, line.retries});
     case Command::slurm:
       return runSlurm(machine, line.wait, line.sbatchOptions);
     case Command::reset:

@@ -61,7 +61,7 @@ TEST_P(RefusedJobs, AreRefusedByLocalAndByEveryPartBeforeAnyRender) {
     testing::MemoryMachine memory;
     putJobGluingOnDriveC(memory.host);
     GetParam().edit(memory.host);
-    const Outcome failed = part == 0 ? runLocal(memory.machine, std::nullopt)
+    const Outcome failed = part == 0 ? runLocal(memory.machine, {})
                                      : runPart(memory.machine, part, true);
     ASSERT_TRUE(failed) << "part " << part;
     EXPECT_EQ(failed->status, kExitFailed);
@@ -77,7 +77,7 @@ TEST(JobChecks, TheGlueDirectoryReachedThroughADriveIsTheJobsOwn) {
   testing::MemoryMachine memory;
   putJobGluingOnDriveC(memory.host);
   memory.host.links["/mnt/c/job"] = "/srv/job";  // DOS_DRIVE_C points at the share's mount
-  EXPECT_EQ(runLocal(memory.machine, std::nullopt), std::nullopt)
+  EXPECT_EQ(runLocal(memory.machine, {}), std::nullopt)
       << memory.console.failures;
   EXPECT_EQ(memory.programs.started.size(), 4u);  // three renders and bandcat
 }

@@ -138,6 +138,16 @@ class MemoryHost : public Host {
     if (!directories.contains(full)) return std::nullopt;
     return full;
   }
+  std::optional<std::uint64_t> fileSize(const std::string& path) override {
+    const auto found = files.find(resolve(path));
+    if (found == files.end()) return std::nullopt;
+    return found->second.size();
+  }
+  std::optional<std::string> programIdentity(const std::string& name) override {
+    const auto found = programBuilds.find(name);
+    if (found == programBuilds.end()) return std::nullopt;
+    return found->second;
+  }
   std::int64_t unixMillisecondsNow() override { return wall; }
   std::string computerName() override { return computer; }
   long long processId() override { return process; }
@@ -160,6 +170,7 @@ class MemoryHost : public Host {
   std::string computer = "here";
   long long process = 100;
   std::set<long long> alive;  // other live processes of this computer
+  std::map<std::string, std::string> programBuilds = {{"povray", "/usr/bin/povray 3.7"}};
   std::vector<int> pauses;
   int looks = 0;
   std::function<void(int look)> onLook;  // a part finishing while the glue waits
