@@ -10,6 +10,7 @@ namespace {
 using Arguments = std::span<const std::string>;
 
 constexpr char kJobsOption[] = "-j";
+constexpr char kRetriesOption[] = "--retries";
 
 Failure notUnderstood(const std::string& word) {
   return {kExitUsage, word.starts_with('-') ? messages::unknownOption(word)
@@ -60,39 +61,72 @@ Outcome nothingLeft(const Words& words) {
   return notUnderstood(words.front());
 }
 
+// "--retries K": the value follows the option.
+Outcome takeRetries(Words& words, CommandLine& line) {
+  Result<int> retries = number(kRetriesOption, words.take(), 0);
+  if (const Failure* failed = failureOf(retries)) return *failed;
+  line.retries = std::get<int>(retries);
+  return std::nullopt;
+}
+
+// An option that every rendering command takes once: nothing when `word` is none of them.
+std::optional<Outcome> takeRenderOption(const std::string& word, Words& words,
+                                        CommandLine& line) {
+  if (word == kRetriesOption && !line.retries) return takeRetries(words, line);
+  return std::nullopt;
+}
+
 Result<CommandLine> readPart(Words words) {
   CommandLine line{.command = Command::part};
   Result<int> part = number("part", words.take(), 1);
   if (const Failure* failed = failureOf(part)) return *failed;
   line.part = std::get<int>(part);
-  if (!words.empty() && words.front() == "--no-glue") {
-    words.take();
-    line.glue = false;
+  while (!words.empty()) {
+    const std::string word = *words.take();
+    if (word == "--no-glue" && line.glue) {
+      line.glue = false;
+    } else if (std::optional<Outcome> taken = takeRenderOption(word, words, line)) {
+      if (*taken) return **taken;
+    } else {
+      return notUnderstood(word);
+    }
   }
-  if (Outcome extra = nothingLeft(words)) return *extra;
   return line;
 }
 
 Result<CommandLine> readGlue(Words words) {
   CommandLine line{.command = Command::glue};
-  if (!words.empty() && words.front() == "--timeout") {
-    words.take();
-    Result<int> seconds = number("--timeout", words.take(), 0);
-    if (const Failure* failed = failureOf(seconds)) return *failed;
-    line.timeoutSeconds = std::get<int>(seconds);
+  while (!words.empty()) {
+    const std::string word = *words.take();
+    if (word == "--from-bands" && !line.fromBands) {
+      line.fromBands = true;
+    } else if (word == "--timeout" && !line.timeoutSeconds) {
+      Result<int> seconds = number("--timeout", words.take(), 0);
+      if (const Failure* failed = failureOf(seconds)) return *failed;
+      line.timeoutSeconds = std::get<int>(seconds);
+    } else {
+      return notUnderstood(word);
+    }
   }
-  if (Outcome extra = nothingLeft(words)) return *extra;
   return line;
 }
 
 Result<CommandLine> readLocal(Words words) {
   CommandLine line{.command = Command::local};
-  if (!words.empty() && isJobsOption(words.front())) {
-    Result<int> jobs = jobsValue(*words.take(), words);
-    if (const Failure* failed = failureOf(jobs)) return *failed;
-    line.jobs = std::get<int>(jobs);
+  while (!words.empty()) {
+    const std::string word = *words.take();
+    if (word == "--resume" && !line.resume) {
+      line.resume = true;
+    } else if (std::optional<Outcome> taken = takeRenderOption(word, words, line)) {
+      if (*taken) return **taken;
+    } else if (isJobsOption(word) && !line.jobs) {
+      Result<int> jobs = jobsValue(word, words);
+      if (const Failure* failed = failureOf(jobs)) return *failed;
+      line.jobs = std::get<int>(jobs);
+    } else {
+      return notUnderstood(word);
+    }
   }
-  if (Outcome extra = nothingLeft(words)) return *extra;
   return line;
 }
 
@@ -144,6 +178,7 @@ Result<CommandLine> readCommandLine(Arguments arguments) {
   if (command == "glue") return readGlue(options);
   if (command == "local") return readLocal(options);
   if (command == "slurm") return readSlurm(options);
+  if (command == "reset") return readAlone(Command::reset, options);
   return command.starts_with('-') ? notUnderstood(command)
                                   : Failure{kExitUsage, messages::unknownCommand(command)};
 }

@@ -10,7 +10,7 @@
 
 namespace bandrun {
 
-enum class Command { help, version, part, glue, local, slurm };
+enum class Command { help, version, part, glue, local, slurm, reset };
 
 // What `bandrun slurm` is asked to do.
 struct SlurmRequest {
@@ -27,6 +27,9 @@ struct CommandLine {
   bool glue = true;                     // part: false with --no-glue
   std::optional<int> timeoutSeconds{};  // glue: nothing waits for ever
   std::optional<int> jobs{};            // local: nothing runs every part at once
+  bool resume = false;                  // local: render only the parts not done
+  std::optional<int> retries{};         // part, local: tries after a failed render
+  bool fromBands = false;               // glue: every part done, no flags needed
   SlurmRequest slurm{};
 };
 

@@ -55,6 +55,10 @@ class Host {
   virtual std::optional<std::int64_t> modificationTime(const std::string& path) = 0;
   // The directory with every symbolic link and "." or ".." resolved; nothing when it is none.
   virtual std::optional<std::string> realDirectory(const std::string& path) = 0;
+  virtual std::optional<std::uint64_t> fileSize(const std::string& path) = 0;
+  // What tells one build of a program on the PATH from another: its path, size and time;
+  // nothing when it is not there.
+  virtual std::optional<std::string> programIdentity(const std::string& name) = 0;
   virtual std::int64_t unixMillisecondsNow() = 0;  // the wall clock, as file times are kept
   virtual std::string computerName() = 0;
   virtual long long processId() = 0;

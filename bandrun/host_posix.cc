@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <fstream>
 #include <thread>
 
@@ -127,6 +128,33 @@ class PosixHost : public Host {
       return std::nullopt;
     }
     return std::string(resolved);
+  }
+
+  std::optional<std::uint64_t> fileSize(const std::string& path) override {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(status.st_size);
+  }
+
+  std::optional<std::string> programIdentity(const std::string& name) override {
+    const char* path = std::getenv("PATH");
+    std::string_view folders = path == nullptr ? "/usr/bin:/bin" : path;
+    while (!folders.empty()) {
+      const std::size_t colon = folders.find(':');
+      std::string candidate(folders.substr(0, colon));
+      candidate = (candidate.empty() ? "." : candidate) + "/" + name;
+      folders = colon == std::string_view::npos ? std::string_view{} : folders.substr(colon + 1);
+      struct stat status {};
+      if (::stat(candidate.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+          ::access(candidate.c_str(), X_OK) != 0) {
+        continue;
+      }
+      char resolved[PATH_MAX];
+      if (::realpath(candidate.c_str(), resolved) == nullptr) continue;
+      return std::string(resolved) + " " + std::to_string(status.st_size) + " " +
+             std::to_string(status.st_mtim.tv_sec);
+    }
+    return std::nullopt;
   }
 
   std::int64_t unixMillisecondsNow() override {

@@ -19,14 +19,28 @@ std::string listed(const std::vector<std::string>& items) {
 
 std::string partName(int part) { return "part " + std::to_string(part); }
 
+// A Unix time in milliseconds as this computer's clock shows it.
+std::string localTime(long long unixMs, const char* format) {
+  const std::time_t seconds = static_cast<std::time_t>(unixMs / 1000);
+  std::tm local{};
+  char text[32] = "?";
+  if (localtime_r(&seconds, &local) != nullptr) std::strftime(text, sizeof text, format, &local);
+  return text;
+}
+
+std::string olderThan(const std::string& newerInput) {
+  return "older than " + (newerInput.empty() ? std::string("its render's start") : newerInput);
+}
+
 }  // namespace
 
 std::string usage() {
-  return "Usage: bandrun part N [--no-glue]\n"
-         "       bandrun glue [--timeout SECONDS]\n"
-         "       bandrun local [-j N]\n"
+  return "Usage: bandrun part N [--no-glue] [--retries K]\n"
+         "       bandrun glue [--timeout SECONDS] [--from-bands]\n"
+         "       bandrun local [-j N] [--resume] [--retries K]\n"
          "       bandrun slurm [--wait] [-j N] [--parsable] [-- SBATCH-OPTIONS...]\n"
          "       bandrun slurm --follow\n"
+         "       bandrun reset\n"
          "       bandrun --help | --version\n"
          "Carries out, in the job's directory, the batch files that bandjobs wrote there.\n"
          "  part N    partN.bat: its render line, its flag file and, for the last part, glue.bat\n"
@@ -35,7 +49,12 @@ std::string usage() {
          "  local     every part on this computer, N at a time (default: all), then the glue\n"
          "  slurm     the parts as one Slurm array job (N at a time), the glue as a job that\n"
          "            runs after them, their ids recorded; --wait follows them to their end,\n"
-         "            --follow follows the recorded ones again, --parsable prints the two ids\n";
+         "            --follow follows the recorded ones again, --parsable prints the two ids\n"
+         "  reset     removes the job's flags, band images, logs, locks and records, keeping\n"
+         "            the batch files, the scene and the picture\n"
+         "  --resume  renders only the parts whose band is not done, keeping the others\n"
+         "  --retries K  tries a failed render again up to K times, after 5 s, 10 s, 20 s...\n"
+         "  --from-bands glues when every part's band is done, without the flags\n";
 }
 
 std::string version() { return std::string("bandrun ") + bandfarm::kVersion + "\n"; }
@@ -109,6 +128,11 @@ std::string noLastPart(int partsRead) {
          ".bat calls the glue batch file\n";
 }
 
+std::string beyondTheJob(int part, int parts) {
+  return kFailure + "part" + std::to_string(part) + ".bat is no part of the job: part" +
+         std::to_string(parts) + ".bat, its last part, calls the glue batch file\n";
+}
+
 std::string missingDrive(const std::string& fileName, const std::string& dosName) {
   return kFailure + fileName + ": " + dosName + " is on drive " + dosName.substr(0, 2) +
          ", which does not exist here (DOS_DRIVE_" +
@@ -119,6 +143,23 @@ std::string missingDrive(const std::string& fileName, const std::string& dosName
 std::string noDirectory(const std::string& fileName, const std::string& directory,
                         const std::string& reason) {
   return kFailure + fileName + ": cannot change to " + directory + ": " + reason + "\n";
+}
+
+std::string missingDirectory(const std::string& fileName, const std::string& directory) {
+  return kFailure + fileName + ": the directory " + directory + " does not exist\n";
+}
+
+std::string glueElsewhere(const std::string& lastPartFile, const std::string& flagDirectory,
+                          const std::string& glueDirectory) {
+  return kFailure + "the parts write their flag files in " + flagDirectory + ", but " +
+         lastPartFile + " glues in " + glueDirectory +
+         ", where the glue would wait for them for ever: run the job from " + glueDirectory +
+         ", or write it with GLUE unset\n";
+}
+
+std::string flagNoPartWrites(const std::string& glueFile, const std::string& flagName, int parts) {
+  return kFailure + glueFile + " waits for " + flagName + ", which no part of part1.bat ... part" +
+         std::to_string(parts) + ".bat writes: it would wait for ever\n";
 }
 
 std::string throughBandrender(const std::string& renderer) {
@@ -136,6 +177,16 @@ std::string flagUnwritable(int part, const std::string& flagPath, const std::str
 }
 
 std::string partDone(int part) { return "bandrun: " + partName(part) + " rendered\n"; }
+
+std::string tryFailed(int part, int tryNumber, int tries, const std::string& cause,
+                      int pauseMilliseconds) {
+  constexpr int kMillisecondsPerSecond = 1000;
+  const std::string pause = pauseMilliseconds % kMillisecondsPerSecond == 0
+                                ? std::to_string(pauseMilliseconds / kMillisecondsPerSecond) + " s"
+                                : std::to_string(pauseMilliseconds) + " ms";
+  return "bandrun: " + partName(part) + ": try " + std::to_string(tryNumber) + " of " +
+         std::to_string(tries) + " failed: " + cause + "; trying again in " + pause + "\n";
+}
 
 std::string partHeld(int part, const std::string& holder, const std::string& lockPath) {
   return kFailure + partName(part) + " is being rendered by another run (" + holder +
@@ -156,13 +207,12 @@ std::string ownFlagNotRemoved(int part, const std::string& flagPath, const std::
          reason + "\n";
 }
 
+std::string partKept(int part, long long bandTimeMs) {
+  return "bandrun: " + partName(part) + ": done " + localTime(bandTimeMs, "%H:%M") + ", kept\n";
+}
+
 std::string lockHolder(const std::string& computer, long long process, long long sinceMs) {
-  const std::time_t seconds = static_cast<std::time_t>(sinceMs / 1000);
-  std::tm local{};
-  char since[32] = "?";
-  if (localtime_r(&seconds, &local) != nullptr) {
-    std::strftime(since, sizeof since, "%Y-%m-%d %H:%M:%S", &local);
-  }
+  const std::string since = localTime(sinceMs, "%Y-%m-%d %H:%M:%S");
   return "computer " + (computer.empty() ? std::string("?") : computer) + ", process " +
          std::to_string(process) + ", since " + since;
 }
@@ -204,8 +254,8 @@ std::string flagNotRemoved(const std::string& flagPath, const std::string& reaso
   return kFailure + "cannot remove the flag file " + flagPath + ": " + reason + "\n";
 }
 
-std::string earlierRunsFlag(const std::string& flagName, const std::string& why) {
-  return "bandrun: " + flagOwner(flagName) + ": its flag is " + why +
+std::string earlierRunsFlag(const std::string& flagName, const std::string& newerInput) {
+  return "bandrun: " + flagOwner(flagName) + ": its flag is " + olderThan(newerInput) +
          ", an earlier run's: waiting for this run's\n";
 }
 
@@ -218,6 +268,52 @@ std::string partFailedByFlag(const std::string& flagName, const std::string& cau
   return kFailure + flagOwner(flagName) + " failed, its flag " + flagName +
          " says: " + (cause.empty() ? std::string("no cause given") : cause) +
          ": the picture cannot be glued\n";
+}
+
+std::string resetWhileRendered(int part, const std::string& holder) {
+  return kFailure + partName(part) + " is being rendered (" + holder +
+         "): nothing was reset; stop that run first, or wait for its end\n";
+}
+
+std::string notRemoved(const std::string& path, const std::string& reason) {
+  return kFailure + "cannot remove " + path + ": " + reason + "\n";
+}
+
+std::string resetDone(int flags, int bands, int logs, int states) {
+  return "bandrun: reset: removed " + std::to_string(flags) + " flag files, " +
+         std::to_string(bands) + " band images, " + std::to_string(logs) + " logs, " +
+         std::to_string(states) + " locks and records\n";
+}
+
+std::string partNotDone(int part, NotDone why, const std::string& newerInput) {
+  std::string reason;
+  switch (why) {
+    case NotDone::none:
+      return "";
+    case NotDone::noBandName:
+      reason = "its render line names no band image or no rows";
+      break;
+    case NotDone::noBand:
+      reason = "no band image";
+      break;
+    case NotDone::otherRows:
+      reason = "its band image does not hold exactly its rows at the picture's width";
+      break;
+    case NotDone::earlier:
+      reason = "its band image is " + olderThan(newerInput) + ", an earlier run's";
+      break;
+    case NotDone::renderUnended:
+      reason = "its last render did not end well";
+      break;
+    case NotDone::otherFingerprint:
+      reason = "its band image was rendered from another render line, scene or renderer";
+      break;
+  }
+  return kFailure + partName(part) + " is not done: " + reason + "\n";
+}
+
+std::string notGluedFromBands() {
+  return kFailure + "not glued: render the parts that are not done (bandrun local --resume)\n";
 }
 
 std::string submissionFailed(const std::string& what, const std::string& end) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bandrun/slurm_jobs.h"
+#include "bandrun/band_currency.h"
 
 namespace bandrun::messages {
 
@@ -35,15 +36,23 @@ std::string noBandcatLine(const std::string& fileName);
 std::string unreadable(const std::string& fileName, const std::string& reason);
 std::string tooLargeToRead(std::size_t largest);  // a reason for unreadable
 std::string noLastPart(int partsRead);
+std::string beyondTheJob(int part, int parts);
 std::string missingDrive(const std::string& fileName, const std::string& dosName);
 std::string noDirectory(const std::string& fileName, const std::string& directory,
                         const std::string& reason);
+std::string missingDirectory(const std::string& fileName, const std::string& directory);
+std::string glueElsewhere(const std::string& lastPartFile, const std::string& flagDirectory,
+                          const std::string& glueDirectory);
+std::string flagNoPartWrites(const std::string& glueFile, const std::string& flagName, int parts);
 
 // A part.
 std::string throughBandrender(const std::string& renderer);
 std::string renderFailed(int part, const std::string& cause);
 std::string flagUnwritable(int part, const std::string& flagPath, const std::string& reason);
 std::string partDone(int part);
+std::string partKept(int part, long long bandTimeMs);
+std::string tryFailed(int part, int tryNumber, int tries, const std::string& cause,
+                      int pauseMilliseconds);
 std::string partHeld(int part, const std::string& holder, const std::string& lockPath);
 std::string lockUnmade(int part, const std::string& lockPath, const std::string& reason);
 std::string recordUnwritable(int part, const std::string& recordPath, const std::string& reason);
@@ -58,9 +67,18 @@ std::string bandcatFailed(const std::string& end);
 std::string hookFailed(const std::string& hook, const std::string& end);
 std::string hookNotExecutable(const std::string& hook);
 std::string flagNotRemoved(const std::string& flagPath, const std::string& reason);
-std::string earlierRunsFlag(const std::string& flagName, const std::string& why);
+// `newerInput`: the file it is older than; empty: its render's start.
+std::string earlierRunsFlag(const std::string& flagName, const std::string& newerInput);
 std::string sceneUnseen(const std::string& flagName, const std::string& scene);
 std::string partFailedByFlag(const std::string& flagName, const std::string& cause);
+// `newerInput`: for a band of an earlier run, what it is older than (empty: its render's start).
+std::string partNotDone(int part, NotDone why, const std::string& newerInput);
+std::string notGluedFromBands();
+
+// Reset.
+std::string resetWhileRendered(int part, const std::string& holder);
+std::string notRemoved(const std::string& path, const std::string& reason);
+std::string resetDone(int flags, int bands, int logs, int states);
 
 // Slurm.
 std::string submissionFailed(const std::string& what, const std::string& end);

@@ -1,5 +1,7 @@
 #include "bandrun/render_command.h"
 
+#include <cctype>
+
 #include "common/dos_names.h"
 
 namespace bandrun {
@@ -40,6 +42,17 @@ std::vector<std::string> renderArguments(const PartSteps& steps, Host& host) {
   }
   arguments.insert(arguments.end(), steps.render.begin() + 1, steps.render.end());
   return arguments;
+}
+
+std::optional<std::string> renderSwitch(const PartSteps& steps, char letter) {
+  for (std::size_t word = 1; word < steps.render.size(); ++word) {
+    const std::string& text = steps.render[word];
+    if (text.size() > 2 && (text[0] == '-' || text[0] == '+') &&
+        std::tolower(static_cast<unsigned char>(text[1])) == letter) {
+      return text.substr(2);
+    }
+  }
+  return std::nullopt;
 }
 
 std::string renderProgramName(const PartSteps& steps) {

@@ -3,6 +3,7 @@
 // mapped like every other DOS name of the job.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ inline constexpr char kBandrenderProgram[] = "bandrender";
 // The DOS renderer runs through the bandrender that comes with bandrun; a bandrender named
 // with its directory is the one the user chose, found through the DOS name's mapping.
 std::vector<std::string> renderArguments(const PartSteps& steps, Host& host);
+
+// The name that the render line's switch -X or +X (any case) gives: the scene for 'i', the
+// band image for 'o'; nothing without one.
+std::optional<std::string> renderSwitch(const PartSteps& steps, char letter);
 
 // The program as messages name it: "bandrender povray", "bandrender".
 std::string renderProgramName(const PartSteps& steps);

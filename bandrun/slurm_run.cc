@@ -6,6 +6,7 @@
 #include "bandrun/job_parts.h"
 #include "bandrun/job_state.h"
 #include "bandrun/messages.h"
+#include "bandrun/render_command.h"
 #include "bandrun/state_files.h"
 
 namespace bandrun {
@@ -21,7 +22,7 @@ std::string absolute(Machine& machine, const std::string& path) {
 
 // The scene's base name, as the render line's -i switch names it: chess for -ichess.pov.
 std::string sceneBaseName(const PartSteps& steps) {
-  const std::optional<std::string> scene = sceneName(steps);
+  const std::optional<std::string> scene = renderSwitch(steps, 'i');
   if (!scene || scene->empty()) return SlurmSubmission{}.scene;
   const std::size_t separator = scene->find_last_of("\\/:");
   const std::string name = separator == std::string::npos ? *scene : scene->substr(separator + 1);

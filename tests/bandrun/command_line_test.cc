@@ -22,6 +22,10 @@ TEST(CommandLine, ReadsEachCommandAndItsOptions) {
   EXPECT_EQ(part->part, 3);
   EXPECT_TRUE(part->glue);
   EXPECT_FALSE(read({"part", "3", "--no-glue"})->glue);
+  const auto retried = read({"part", "2", "--retries", "3", "--no-glue"});
+  EXPECT_EQ(retried->retries, 3);
+  EXPECT_FALSE(retried->glue);
+  EXPECT_EQ(part->retries, std::nullopt);
 
   EXPECT_EQ(read({"glue"})->timeoutSeconds, std::nullopt);
   EXPECT_EQ(read({"glue", "--timeout", "1"})->timeoutSeconds, 1);
@@ -30,6 +34,14 @@ TEST(CommandLine, ReadsEachCommandAndItsOptions) {
   EXPECT_EQ(read({"local"})->jobs, std::nullopt);
   EXPECT_EQ(read({"local", "-j", "2"})->jobs, 2);
   EXPECT_EQ(read({"local", "-j4"})->jobs, 4);
+  const auto resumed = read({"local", "--resume", "-j", "2", "--retries", "0"});
+  EXPECT_TRUE(resumed->resume);
+  EXPECT_EQ(resumed->jobs, 2);
+  EXPECT_EQ(resumed->retries, 0);
+  EXPECT_FALSE(read({"local"})->resume);
+  const auto fromBands = read({"glue", "--from-bands", "--timeout", "5"});
+  EXPECT_TRUE(fromBands->fromBands);
+  EXPECT_EQ(fromBands->timeoutSeconds, 5);
 
   const auto slurm = read({"slurm", "--wait", "--", "--partition=render", "-o", "log-%j"});
   EXPECT_EQ(slurm->command, Command::slurm);
@@ -44,6 +56,8 @@ TEST(CommandLine, ReadsEachCommandAndItsOptions) {
   EXPECT_EQ(limited->slurm.sbatchOptions, (Words{"-p", "x"}));
   EXPECT_EQ(read({"slurm", "-j3"})->slurm.atOnce, 3);
   EXPECT_TRUE(read({"slurm", "--follow"})->slurm.follow);
+
+  EXPECT_EQ(read({"reset"})->command, Command::reset);
 }
 
 TEST(CommandLine, RefusesWhatMakesNoCommand) {
@@ -72,6 +86,13 @@ TEST(CommandLine, RefusesWhatMakesNoCommand) {
       {"slurm", "-j", "0"},
       {"slurm", "--follow", "--wait"},
       {"slurm", "--follow", "--", "-p", "x"},
+      {"reset", "--all"},
+      {"part", "1", "--retries"},
+      {"part", "1", "--retries", "-1"},
+      {"part", "1", "--retries", "1", "--retries", "2"},
+      {"part", "1", "--resume"},
+      {"local", "--resume", "--resume"},
+      {"glue", "--from-bands", "--from-bands"},
   };
   for (const Words& words : refused) {
     std::string shown;
