@@ -61,8 +61,8 @@ endfunction()
 #   bandfarm-<version>-windows-x64.zip     that folder packed
 #   bandfarm-<version>-windows-x64-debug/  <program>.exe.debug: the debug information, which
 #                                          addr2line reads for a failure report's address
-# Each stripped program names its debug file (.gnu_debuglink), so addr2line and gdb also find
-# it when it lies beside the program.
+# Each stripped program names its debug file (.gnu_debuglink), so addr2line also finds it
+# when it lies beside the program.
 function(bandfarm_windows_zip)
   set(zip_name bandfarm-${PROJECT_VERSION}-windows-x64)
   set(folder ${CMAKE_BINARY_DIR}/${zip_name})

@@ -59,6 +59,11 @@ if [[ "$report" =~ at\ address\ ([0-9A-F]{4}):([0-9A-F]{4})$ ]]; then
   [[ "$kept" == "$SOURCE_DIR"/bandjobs/*.cc:[1-9]* ]] ||
     fail "the kept debug file gives $kept for $address"
   [ "$kept" = "$built" ] || fail "the kept debug file gives $kept, the build's bandjobs.exe $built"
+  # The stripped program names its debug file, which addr2line finds beside it.
+  mkdir -p "$scratch/beside"
+  cp "$folder/bandjobs.exe" "$WINDOWS_DEBUG/bandjobs.exe.debug" "$scratch/beside/"
+  linked=$("$addr2line" -e "$scratch/beside/bandjobs.exe" "$address")
+  [ "$linked" = "$built" ] || fail "bandjobs.exe with its debug file beside it gives $linked"
 else
   fail "no failure address in bandjobs.exe's report: $report"
 fi
