@@ -81,10 +81,10 @@ case="README.txt's job ($job_command)"
 printf '\n\n\n' | "$WINE_RUN" cmd /c "cd /d $windows_folder && $job_command" \
   >"$scratch/logs/bandjobs.txt" 2>&1 || fail "$case: bandjobs: status $?"
 [ -f "$folder/glue.bat" ] || give_up "$case: no glue.bat"
-parts=$(ls "$folder"/part?.bat | wc -l)
-run_parts "$case" "$scratch/logs" "$windows_folder" "$parts" "$folder/chess.TGA"
+part_files=("$folder"/part?.bat)
+run_parts "$case" "$scratch/logs" "$windows_folder" "${#part_files[@]}" "$folder/chess.TGA"
 check_full_render "$case" "$folder/chess.TGA" "$SOURCE_DIR/samples/chess.pov" 320 200
-flags=$(cd "$folder" && ls | grep -i '\.flg$' || true)
+flags=$(compgen -G "$folder/*.[Ff][Ll][Gg]" || true)
 [ -z "$flags" ] || fail "$case: flag files left: $flags"
 
 finish_tests
