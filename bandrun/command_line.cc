@@ -7,6 +7,9 @@ namespace {
 
 using Arguments = std::span<const std::string>;
 
+// A speed a million times another's is no speed a job of nine parts could use.
+constexpr double kMostWeight = 1e6;
+
 // A whole decimal number from `lowest` up; nothing for any other text.
 std::optional<int> number(const std::string& text, int lowest) {
   int value = 0;
@@ -64,6 +67,32 @@ std::optional<CommandLine> readSlurm(Arguments options) {
   return line;
 }
 
+// "2,1,1.5": positive numbers, one for each part.
+std::optional<std::vector<double>> weightList(const std::string& text) {
+  std::vector<double> weights;
+  const char* next = text.data();
+  const char* end = text.data() + text.size();
+  while (true) {
+    double weight = 0;
+    const auto [stop, error] = std::from_chars(next, end, weight);
+    if (error != std::errc{} || !(weight > 0) || weight > kMostWeight) return std::nullopt;
+    weights.push_back(weight);
+    if (stop == end) return weights;
+    if (*stop != ',') return std::nullopt;
+    next = stop + 1;
+  }
+}
+
+std::optional<CommandLine> readBalance(Arguments options) {
+  CommandLine line{.command = Command::balance};
+  if (options.empty()) return line;
+  if (options.size() != 2 || options[0] != "--weights") return std::nullopt;
+  std::optional<std::vector<double>> weights = weightList(options[1]);
+  if (!weights) return std::nullopt;
+  line.weights = std::move(*weights);
+  return line;
+}
+
 }  // namespace
 
 std::optional<CommandLine> readCommandLine(Arguments arguments) {
@@ -76,6 +105,7 @@ std::optional<CommandLine> readCommandLine(Arguments arguments) {
   if (command == "glue") return readGlue(options);
   if (command == "local") return readLocal(options);
   if (command == "slurm") return readSlurm(options);
+  if (command == "balance") return readBalance(options);
   return std::nullopt;
 }
 

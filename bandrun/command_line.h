@@ -8,7 +8,7 @@
 
 namespace bandrun {
 
-enum class Command { help, version, part, glue, local, slurm };
+enum class Command { help, version, part, glue, local, slurm, balance };
 
 struct CommandLine {
   Command command = Command::help;
@@ -18,6 +18,7 @@ struct CommandLine {
   std::optional<int> jobs{};                 // local: nothing runs every part at once
   bool wait = false;                         // slurm: follow the jobs to their end
   std::vector<std::string> sbatchOptions{};  // slurm: what follows "--"
+  std::vector<double> weights{};             // balance: the parts' relative speeds
 };
 
 // `arguments` without the program's own name; nothing when they make no command.

@@ -9,11 +9,13 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "bandrun/descriptor_posix.h"
 #include "bandrun/host.h"
 #include "common/dos_names.h"
+#include "common/replacement_file.h"
 
 namespace bandrun {
 namespace {
@@ -23,6 +25,36 @@ std::string reasonOf(int error) { return std::strerror(error); }
 bool isRegular(int descriptor) {
   struct stat status {};
   return ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// 0, or the errno of the write that failed.
+int writeAll(int descriptor, const std::string& bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t put = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return put < 0 ? errno : ENOSPC;
+    written += static_cast<std::size_t>(put);
+  }
+  return 0;
+}
+
+std::string replacementFault(bandfarm::FileStatus status) {
+  switch (status) {
+    case bandfarm::FileStatus::SymbolicLink:
+      return "a symbolic link";
+    case bandfarm::FileStatus::AccessDenied:
+      return reasonOf(EACCES);
+    case bandfarm::FileStatus::WriteProtected:
+      return reasonOf(EROFS);
+    case bandfarm::FileStatus::NoSpace:
+      return reasonOf(ENOSPC);
+    case bandfarm::FileStatus::DirectoryMissing:
+    case bandfarm::FileStatus::FileMissing:
+      return reasonOf(ENOENT);
+    default:
+      return "could not be replaced";
+  }
 }
 
 class PosixHost : public Host {
@@ -49,19 +81,33 @@ class PosixHost : public Host {
     if (file.get() < 0) return errno == ELOOP ? "a symbolic link" : reasonOf(errno);
     if (!isRegular(file.get())) return "not a regular file";
     if (::ftruncate(file.get(), 0) != 0) return reasonOf(errno);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-      const ssize_t put = ::write(file.get(), bytes.data() + written, bytes.size() - written);
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) return reasonOf(put < 0 ? errno : ENOSPC);
-      written += static_cast<std::size_t>(put);
-    }
+    if (const int error = writeAll(file.get(), bytes)) return reasonOf(error);
     if (const int error = file.close()) return reasonOf(error);
     return std::nullopt;
   }
 
   std::optional<std::string> removeFile(const std::string& path) override {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return reasonOf(errno);
+    return std::nullopt;
+  }
+
+  std::optional<std::string> replaceFiles(
+      const std::vector<std::pair<std::string, std::string>>& files) override {
+    std::vector<std::unique_ptr<bandfarm::ReplacementFile>> built;
+    for (const auto& [path, bytes] : files) {
+      bandfarm::FileStatus status = bandfarm::FileStatus::Other;
+      built.push_back(bandfarm::ReplacementFile::create(path, status));
+      if (!built.back()) return path + ": " + replacementFault(status);
+      if (const int error = writeAll(static_cast<int>(built.back()->handle()), bytes)) {
+        return path + ": " + reasonOf(error);
+      }
+    }
+    for (std::size_t index = 0; index < built.size(); ++index) {
+      const bandfarm::FileStatus status = built[index]->commit();
+      if (status != bandfarm::FileStatus::Ok) {
+        return files[index].first + ": " + replacementFault(status);
+      }
+    }
     return std::nullopt;
   }
 

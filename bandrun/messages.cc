@@ -1,6 +1,7 @@
 #include "bandrun/messages.h"
 
 #include <cctype>
+#include <cstdio>
 
 #include "bandrun/batch_files.h"
 #include "common/version.h"
@@ -18,6 +19,17 @@ std::string listed(const std::vector<std::string>& items) {
 
 std::string partName(int part) { return "part " + std::to_string(part); }
 
+// "1.25": a number with `decimals` places after the point.
+std::string fixed(double value, int decimals) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string seconds(std::int64_t milliseconds) {
+  return fixed(static_cast<double>(milliseconds) / 1000.0, 2) + " s";
+}
+
 }  // namespace
 
 std::string usage() {
@@ -25,6 +37,7 @@ std::string usage() {
          "       bandrun glue [--timeout SECONDS]\n"
          "       bandrun local [-j N]\n"
          "       bandrun slurm [--wait] [-- SBATCH-OPTIONS...]\n"
+         "       bandrun balance [--weights W1,W2,...]\n"
          "       bandrun --help | --version\n"
          "Carries out, in the job's directory, the batch files that bandjobs wrote there.\n"
          "  part N    partN.bat: its render line, its flag file and, for the last part, glue.bat\n"
@@ -32,7 +45,10 @@ std::string usage() {
          "            (an executable process or process.sh here), removes the flag files\n"
          "  local     every part on this computer, N at a time (default: all), then the glue\n"
          "  slurm     the parts as one Slurm array job, the glue as a job that runs after them;\n"
-         "            --wait follows them to their end\n";
+         "            --wait follows them to their end\n"
+         "  balance   estimates what each row costs, then moves the parts' rows (the -s and -e\n"
+         "            numbers) so that every part costs about the same, or as much more as its\n"
+         "            weight (the computer's relative speed) says\n";
 }
 
 std::string version() { return std::string("bandrun ") + bandfarm::kVersion + "\n"; }
@@ -162,6 +178,51 @@ std::string slurmGlueCancelled(const std::string& glueJob, const std::string& re
 
 std::string slurmJobLost(const std::string& job, const std::string& end) {
   return kFailure + "scontrol show job " + job + " " + end + ": the job cannot be followed\n";
+}
+
+std::string renderLineUnreadable(const std::string& fileName) {
+  return kFailure + fileName + ": the render line does not say the picture's size and rows\n";
+}
+
+std::string weightsNotParts(int weights, int parts) {
+  return kFailure + std::to_string(weights) + " weights for " + std::to_string(parts) +
+         " parts: give one for each part\n" + usage();
+}
+
+std::string noDosComputerNow() {
+  return "bandrun: no DOS computer may be running a batch file of this job now: COMMAND.COM "
+         "reads a batch file line by line at its offsets, and a rewritten one misleads it\n";
+}
+
+std::string estimateFailed(const std::string& program, const std::string& end,
+                           const std::string& log) {
+  return kFailure + "the estimate's render failed: " + program + " " + end + " (its messages: " +
+         log + "); no batch file changed\n";
+}
+
+std::string estimateTaken(std::int64_t wallMilliseconds, int renders, int width, int height,
+                          std::int64_t cpuMilliseconds) {
+  return "bandrun: the estimate took " + seconds(wallMilliseconds) + ": " +
+         std::to_string(renders) + " renders of " + std::to_string(width) + " x " +
+         std::to_string(height) + " pixels at once, " + seconds(cpuMilliseconds) +
+         " of processor time\n";
+}
+
+std::string plannedPart(int part, int first, int end, double share, double weight) {
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "%g", weight);
+  return partName(part) + ": rows " + std::to_string(first) + "-" + std::to_string(end) + " (" +
+         std::to_string(end - first) + " rows), weight " + shown + ", " + fixed(share * 100, 1) +
+         " % of the estimated cost\n";
+}
+
+std::string planNotWritten(const std::string& reason) {
+  return kFailure + "the new plan was not written: " + reason + "; no batch file changed\n";
+}
+
+std::string planWritten(const std::vector<std::string>& fileNames) {
+  if (fileNames.empty()) return "bandrun: every part keeps its rows; no batch file changed\n";
+  return "bandrun: rewritten: " + listed(fileNames) + "\n";
 }
 
 }  // namespace bandrun::messages

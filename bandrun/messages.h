@@ -2,6 +2,7 @@
 // with "bandrun: " and name the part, the file or the program, and the cause.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,18 @@ std::string slurmGlueFailed(const std::string& glueJob, const std::string& state
                             const std::string& exitCode, const std::string& log);
 std::string slurmGlueCancelled(const std::string& glueJob, const std::string& reason);
 std::string slurmJobLost(const std::string& job, const std::string& end);
+
+// Balance.
+std::string renderLineUnreadable(const std::string& fileName);
+std::string weightsNotParts(int weights, int parts);
+std::string noDosComputerNow();
+std::string estimateFailed(const std::string& program, const std::string& end,
+                           const std::string& log);
+std::string estimateTaken(std::int64_t wallMilliseconds, int renders, int width, int height,
+                          std::int64_t cpuMilliseconds);
+std::string plannedPart(int part, int first, int end, double share, double weight);
+std::string planNotWritten(const std::string& reason);
+std::string planWritten(const std::vector<std::string>& fileNames);
 
 // The name of a part in messages, from its flag file's name: "part 2", else the name itself.
 std::string flagOwner(const std::string& flagName);

@@ -1,5 +1,6 @@
 #include "bandrun/run.h"
 
+#include "bandrun/balance_run.h"
 #include "bandrun/command_line.h"
 #include "bandrun/glue_run.h"
 #include "bandrun/local_run.h"
@@ -20,6 +21,8 @@ Outcome carryOut(const CommandLine& line, Machine& machine) {
       return runLocal(machine, line.jobs);
     case Command::slurm:
       return runSlurm(machine, line.wait, line.sbatchOptions);
+    case Command::balance:
+      return runBalance(machine, line.weights);
     case Command::help:
       machine.console.print(messages::usage());
       break;

@@ -45,6 +45,17 @@ class MemoryHost : public Host {
     removed.push_back(resolve(path));
     return std::nullopt;
   }
+  std::optional<std::string> replaceFiles(
+      const std::vector<std::pair<std::string, std::string>>& replacements) override {
+    for (const auto& [path, bytes] : replacements) {
+      if (unwritable.contains(resolve(path))) return "Read-only file system";
+    }
+    for (const auto& [path, bytes] : replacements) {
+      files[resolve(path)] = bytes;
+      replaced.push_back(resolve(path));
+    }
+    return std::nullopt;
+  }
   std::vector<std::string> directoryEntries(const std::string& path) override {
     const std::string prefix = resolve(path) + "/";
     std::vector<std::string> names;
@@ -103,6 +114,7 @@ class MemoryHost : public Host {
   std::map<char, std::string> drives;  // DOS_DRIVE_X
   std::vector<std::string> written;
   std::vector<std::string> removed;
+  std::vector<std::string> replaced;  // by replaceFiles
   std::int64_t now = 0;
   std::vector<int> pauses;
   int looks = 0;
@@ -123,6 +135,11 @@ class ScriptedPrograms : public Programs {
     ++atOnce;
     mostAtOnce = std::max(mostAtOnce, atOnce);
     return {id, {}};
+  }
+
+  Started startWith(const std::vector<std::string>& arguments, const ChildSetup& setup) override {
+    setups.push_back(setup);
+    return start(arguments);
   }
 
   Ended waitForAny(std::span<const ChildId> ids) override {
@@ -156,6 +173,7 @@ class ScriptedPrograms : public Programs {
   // What a program whose output is read prints, and how it ends.
   std::function<ProgramEnd(const std::vector<std::string>&, std::string& output)> collect;
   std::function<bool(const std::vector<std::string>&)> endFirst;  // which running one ends
+  std::vector<ChildSetup> setups;                                  // of each startWith
   std::vector<std::vector<std::string>> started;
   std::vector<std::vector<std::string>> ended;
   std::map<ChildId, std::vector<std::string>> running;

@@ -1,0 +1,129 @@
+#include "bandrun/cost_estimate.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <string_view>
+
+#include "bandrun/job_state.h"
+#include "bandrun/messages.h"
+#include "bandrun/render_command.h"
+
+namespace bandrun {
+namespace {
+
+constexpr std::string_view kPlaceSwitchLetters = "whseo";  // what each strip sets anew
+constexpr char kOneThread[] = "+WT1";
+constexpr char kBlockSize[] = "+BS";
+constexpr char kAntialiasingOff[] = "-a";
+
+bool isPlaceSwitch(const std::string& word) {
+  return word.size() >= 2 && word[0] == '-' &&
+         kPlaceSwitchLetters.find(static_cast<char>(
+             std::tolower(static_cast<unsigned char>(word[1])))) != std::string_view::npos;
+}
+
+// One render of the estimate: `rows` of the reduced picture into the strip's band image.
+struct EstimateRender {
+  Rows rows;
+  bool single = false;  // the single row whose cost every strip pays besides its own
+  std::string bandName;
+};
+
+PartSteps stepsOf(const PartSteps& part, const EstimateShape& shape, const EstimateRender& render) {
+  PartSteps steps = part;
+  steps.render.clear();
+  std::copy_if(part.render.begin(), part.render.end(), std::back_inserter(steps.render),
+               [](const std::string& word) { return !isPlaceSwitch(word); });
+  for (const std::string& word :
+       {"-w" + std::to_string(shape.width), "-h" + std::to_string(shape.height),
+        "-s" + std::to_string(render.rows.first), "-e" + std::to_string(render.rows.end),
+        "-o" + render.bandName, std::string(kOneThread)}) {
+    steps.render.push_back(word);
+  }
+  if (shape.blockSize) steps.render.push_back(kBlockSize + std::to_string(*shape.blockSize));
+  // The single row renders without antialiasing, so that no block widens it.
+  if (render.single) steps.render.emplace_back(kAntialiasingOff);
+  return steps;
+}
+
+std::vector<EstimateRender> rendersOf(const EstimateShape& shape) {
+  std::vector<EstimateRender> renders{{{0, 1}, true, estimateBandName(0)}};
+  for (const Rows& strip : shape.strips) {
+    const int number = static_cast<int>(renders.size());
+    renders.push_back({strip, false, estimateBandName(number)});
+  }
+  return renders;
+}
+
+struct RenderTimes {
+  std::map<ChildId, std::size_t> running;    // which render each child is
+  std::vector<std::int64_t> cpuMilliseconds;  // by render
+};
+
+Outcome startAll(Machine& machine, const PartSteps& part, const EstimateShape& shape,
+                 const std::vector<EstimateRender>& renders, RenderTimes& times) {
+  const std::string bandrender = companionProgram(machine.host, kBandrenderProgram);
+  for (std::size_t index = 0; index < renders.size(); ++index) {
+    const PartSteps steps = stepsOf(part, shape, renders[index]);
+    const Started started =
+        machine.programs.startWith(renderArguments(steps, bandrender), {balanceLogPath()});
+    if (!started.started()) {
+      return Failure{kExitFailed, messages::estimateFailed(renderProgramName(part),
+                                                           endText(started.refusal),
+                                                           balanceLogPath())};
+    }
+    times.running[started.id] = index;
+  }
+  return std::nullopt;
+}
+
+// Waits for every render, the failed ones too, so that no strip outlives the estimate.
+Outcome waitForAll(Machine& machine, const PartSteps& part,
+                   const std::vector<EstimateRender>& renders, RenderTimes& times) {
+  Outcome outcome;
+  times.cpuMilliseconds.assign(renders.size(), 0);
+  while (!times.running.empty()) {
+    std::vector<ChildId> ids;
+    for (const auto& [id, index] : times.running) ids.push_back(id);
+    const Ended ended = machine.programs.waitForAny(ids);
+    const std::size_t index = times.running.at(ended.id);
+    times.running.erase(ended.id);
+    times.cpuMilliseconds[index] = ended.end.cpuMilliseconds;
+    machine.host.removeFile(renders[index].bandName);
+    if (!ended.end.succeeded() && !outcome) {
+      outcome = Failure{kExitFailed, messages::estimateFailed(renderProgramName(part),
+                                                              endText(ended.end),
+                                                              balanceLogPath())};
+    }
+  }
+  return outcome;
+}
+
+}  // namespace
+
+Result<CostEstimate> estimateCosts(Machine& machine, const PartSteps& part,
+                                   const PictureFacts& picture, int parts) {
+  CostEstimate estimate;
+  estimate.shape = estimateShape(picture.width, picture.height, parts, picture.blockSize);
+  const std::vector<EstimateRender> renders = rendersOf(estimate.shape);
+  estimate.renders = static_cast<int>(renders.size());
+  machine.host.removeFile(balanceLogPath());  // the log of this estimate only
+  const std::int64_t started = machine.host.millisecondsNow();
+  RenderTimes times;
+  Outcome failed = startAll(machine, part, estimate.shape, renders, times);
+  if (Outcome waited = waitForAll(machine, part, renders, times); !failed) failed = waited;
+  if (failed) return *failed;
+  estimate.wallMilliseconds = machine.host.millisecondsNow() - started;
+  std::vector<StripCost> strips;
+  for (std::size_t index = 0; index < renders.size(); ++index) {
+    estimate.cpuMilliseconds += times.cpuMilliseconds[index];
+    if (renders[index].single) continue;
+    const double own = static_cast<double>(times.cpuMilliseconds[index] - times.cpuMilliseconds[0]);
+    strips.push_back({estimate.shape.wholeRows(renders[index].rows, picture.height), own});
+  }
+  estimate.rowCosts = rowCosts(picture.height, strips);
+  return estimate;
+}
+
+}  // namespace bandrun
