@@ -75,31 +75,120 @@ double costOf(std::span<const double> rowCosts, Rows rows) {
   return std::accumulate(rowCosts.begin() + rows.first, rowCosts.begin() + rows.end, 0.0);
 }
 
+namespace {
+
+// The picture cut at every edge a band may have: whole steps, the last one up to the height.
+std::vector<Rows> unitsOf(int height, int edgeStep) {
+  std::vector<Rows> units;
+  for (int first = 0; first < height; first += edgeStep) {
+    units.push_back({first, std::min(height, first + edgeStep)});
+  }
+  return units;
+}
+
+// Where the parts end (in units) when each in turn takes units, from `first` on, while its cost
+// stays within `costPerWeight` times its weight; nothing when the units do not fit so.
+std::optional<std::vector<std::size_t>> filledParts(std::span<const double> unitCosts,
+                                                    std::span<const double> weights,
+                                                    double costPerWeight, std::size_t first = 0) {
+  std::vector<std::size_t> ends(weights.size(), unitCosts.size());
+  std::size_t part = 0;
+  double taken = 0;
+  for (std::size_t unit = first; unit < unitCosts.size(); ++unit) {
+    while (taken + unitCosts[unit] > costPerWeight * weights[part]) {
+      ends[part] = unit;
+      if (++part == weights.size()) return std::nullopt;
+      taken = 0;
+    }
+    taken += unitCosts[unit];
+  }
+  return ends;
+}
+
+// Enough halvings to pin the dearest part's cost far below what a row's cost can tell.
+constexpr int kSearchSteps = 100;
+
+// The least cost per weight that every part keeps within: the job waits for its dearest part.
+double leastCostPerWeight(std::span<const double> unitCosts, std::span<const double> weights) {
+  double fits = std::accumulate(unitCosts.begin(), unitCosts.end(), 0.0) /
+                *std::min_element(weights.begin(), weights.end());
+  double fitsNot = 0;
+  for (int step = 0; step < kSearchSteps; ++step) {
+    const double middle = (fits + fitsNot) / 2;
+    (filledParts(unitCosts, weights, middle) ? fits : fitsNot) = middle;
+  }
+  return fits;
+}
+
+// How far a part's end is from its fair share: by cost, then, among ends of the same cost (rows
+// that cost nothing measurable), by rows.
+struct Distance {
+  double cost = 0;
+  double rows = 0;
+  bool operator<(const Distance& other) const {
+    const double tolerance = 1e-9 * std::max(1.0, std::abs(cost) + std::abs(other.cost));
+    if (std::abs(cost - other.cost) > tolerance) return cost < other.cost;
+    return rows < other.rows;
+  }
+};
+
+}  // namespace
+
+namespace {
+
+// The earliest end of a part, from `least` up to `most`, after which the parts of `later` still
+// keep within `limit`; the later a part ends, the less is left for them.
+std::size_t earliestEnd(std::span<const double> unitCosts, std::span<const double> later,
+                        double limit, std::size_t least, std::size_t most) {
+  while (least < most) {
+    const std::size_t middle = (least + most) / 2;
+    if (filledParts(unitCosts, later, limit, middle)) {
+      most = middle;
+    } else {
+      least = middle + 1;
+    }
+  }
+  return least;
+}
+
+}  // namespace
+
 std::vector<Rows> balancedBands(std::span<const double> rowCosts, std::span<const double> weights,
                                 int edgeStep) {
   const int height = static_cast<int>(rowCosts.size());
-  std::vector<double> before(rowCosts.size() + 1, 0.0);  // before[r]: the cost of rows 0..r-1
-  std::partial_sum(rowCosts.begin(), rowCosts.end(), before.begin() + 1);
-  const double totalWeight = std::accumulate(weights.begin(), weights.end(), 0.0);
+  const std::vector<Rows> units = unitsOf(height, edgeStep);
+  const auto rowOf = [&](std::size_t unit) { return unit < units.size() ? units[unit].first : height; };
+  std::vector<double> unitCosts;
+  for (const Rows& unit : units) unitCosts.push_back(costOf(rowCosts, unit));
+  const double limit = leastCostPerWeight(unitCosts, weights);
   std::vector<Rows> bands;
-  double weightSoFar = 0;
-  int first = 0;
-  for (std::size_t part = 0; part + 1 < weights.size(); ++part) {
-    weightSoFar += weights[part];
-    const double target = before.back() * weightSoFar / totalWeight;
-    // The edge nearest the target, at least one step on while rows are left.
-    int best = height;
-    for (int edge = std::min(height, (first / edgeStep + 1) * edgeStep);; edge += edgeStep) {
-      edge = std::min(edge, height);
-      if (best == height || std::abs(before[edge] - target) < std::abs(before[best] - target)) {
-        best = edge;
+  std::size_t first = 0;  // in units
+  for (std::size_t part = 0; part < weights.size(); ++part) {
+    const std::span<const double> later = weights.subspan(part + 1);
+    std::size_t end = filledParts(unitCosts, weights.subspan(part), limit, first)->front();
+    if (!later.empty()) {
+      // Within the limit, the end nearest the part's fair share of what is left; at least one
+      // unit while units are left, so that any empty bands come at the end.
+      const double share = weights[part] / std::accumulate(weights.begin() + part, weights.end(), 0.0);
+      const double fairCost = share * std::accumulate(unitCosts.begin() + first, unitCosts.end(), 0.0);
+      const double fairRows = share * (height - rowOf(first));
+      const std::size_t most = end;
+      std::size_t candidate = earliestEnd(unitCosts, later, limit, std::min(first + 1, most), most);
+      double cost = std::accumulate(unitCosts.begin() + first, unitCosts.begin() + candidate, 0.0);
+      Distance nearest{1e300, 1e300};
+      for (; candidate <= most; ++candidate) {
+        const Distance distance{std::abs(cost - fairCost),
+                                std::abs(rowOf(candidate) - rowOf(first) - fairRows)};
+        if (distance < nearest) {
+          nearest = distance;
+          end = candidate;
+        }
+        if (candidate < unitCosts.size()) cost += unitCosts[candidate];
       }
-      if (edge == height || before[edge] >= target) break;
     }
-    bands.push_back({first, best});
-    first = best;
+    bands.push_back({rowOf(first), rowOf(end)});
+    first = end;
   }
-  bands.push_back({first, height});
   return bands;
 }
 

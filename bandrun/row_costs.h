@@ -41,10 +41,12 @@ struct StripCost {
 // strip cost nothing measurable, every row costs the same.
 std::vector<double> rowCosts(int height, std::span<const StripCost> strips);
 
-// The parts' bands, tiling the picture in order, each with a share of the summed row cost as near
-// as the edges allow to its share of the summed weights. Every edge but the picture's end lies on
-// a multiple of `edgeStep` (the renderer's block with antialiasing, else 1); when the picture has
-// fewer such steps than parts, the parts left over get empty bands at its end.
+// The parts' bands, tiling the picture in order, so that the dearest part's cost divided by its
+// weight is as small as the edges allow: the job waits for that part. Each part in turn takes
+// rows up to that cost, so a part of weight 2 takes about twice a part of weight 1's. Every edge
+// but the picture's end lies on a multiple of `edgeStep` (the renderer's block with
+// antialiasing, else 1); where the dearest step decides, or the picture has fewer steps than
+// parts, the parts left over get empty bands at its end.
 std::vector<Rows> balancedBands(std::span<const double> rowCosts, std::span<const double> weights,
                                 int edgeStep);
 
