@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 #include <string_view>
+#include <thread>
 
 #include "bandrun/job_state.h"
 #include "bandrun/messages.h"
@@ -16,6 +17,9 @@ constexpr std::string_view kPlaceSwitchLetters = "whseo";  // what each strip se
 constexpr char kOneThread[] = "+WT1";
 constexpr char kBlockSize[] = "+BS";
 constexpr char kAntialiasingOff[] = "-a";
+// A renderer spends its first 0.7 s mostly waiting, so two share a processor well; more at once
+// would only add memory (every one holds the parsed scene).
+constexpr std::size_t kRendersPerProcessor = 2;
 
 bool isPlaceSwitch(const std::string& word) {
   return word.size() >= 2 && word[0] == '-' &&
@@ -56,48 +60,46 @@ std::vector<EstimateRender> rendersOf(const EstimateShape& shape) {
   return renders;
 }
 
-struct RenderTimes {
-  std::map<ChildId, std::size_t> running;    // which render each child is
-  std::vector<std::int64_t> cpuMilliseconds;  // by render
-};
-
-Outcome startAll(Machine& machine, const PartSteps& part, const EstimateShape& shape,
-                 const std::vector<EstimateRender>& renders, RenderTimes& times) {
-  const std::string bandrender = companionProgram(machine.host, kBandrenderProgram);
-  for (std::size_t index = 0; index < renders.size(); ++index) {
-    const PartSteps steps = stepsOf(part, shape, renders[index]);
-    const Started started =
-        machine.programs.startWith(renderArguments(steps, bandrender), {balanceLogPath()});
-    if (!started.started()) {
-      return Failure{kExitFailed, messages::estimateFailed(renderProgramName(part),
-                                                           endText(started.refusal),
-                                                           balanceLogPath())};
-    }
-    times.running[started.id] = index;
-  }
-  return std::nullopt;
+Failure estimateFailed(const PartSteps& part, const ProgramEnd& end) {
+  return Failure{kExitFailed,
+                 messages::estimateFailed(renderProgramName(part), endText(end), balanceLogPath())};
 }
 
-// Waits for every render, the failed ones too, so that no strip outlives the estimate.
-Outcome waitForAll(Machine& machine, const PartSteps& part,
-                   const std::vector<EstimateRender>& renders, RenderTimes& times) {
-  Outcome outcome;
-  times.cpuMilliseconds.assign(renders.size(), 0);
-  while (!times.running.empty()) {
-    std::vector<ChildId> ids;
-    for (const auto& [id, index] : times.running) ids.push_back(id);
-    const Ended ended = machine.programs.waitForAny(ids);
-    const std::size_t index = times.running.at(ended.id);
-    times.running.erase(ended.id);
-    times.cpuMilliseconds[index] = ended.end.cpuMilliseconds;
-    machine.host.removeFile(renders[index].bandName);
-    if (!ended.end.succeeded() && !outcome) {
-      outcome = Failure{kExitFailed, messages::estimateFailed(renderProgramName(part),
-                                                              endText(ended.end),
-                                                              balanceLogPath())};
+// Every render, `atOnce` at a time; each one's processor time, or the first failure. Once one
+// has failed no more start, and the running ones are waited for, so that none outlives the
+// estimate.
+Result<std::vector<std::int64_t>> renderAll(Machine& machine, const PartSteps& part,
+                                            const EstimateShape& shape,
+                                            const std::vector<EstimateRender>& renders,
+                                            std::size_t atOnce) {
+  const std::string bandrender = companionProgram(machine.host, kBandrenderProgram);
+  std::vector<std::int64_t> cpuMilliseconds(renders.size(), 0);
+  std::map<ChildId, std::size_t> running;  // which render each child is
+  Outcome failed;
+  for (std::size_t next = 0; next < renders.size() || !running.empty();) {
+    while (!failed && running.size() < atOnce && next < renders.size()) {
+      const PartSteps steps = stepsOf(part, shape, renders[next]);
+      const Started started =
+          machine.programs.startWith(renderArguments(steps, bandrender), {balanceLogPath()});
+      if (started.started()) {
+        running[started.id] = next;
+      } else {
+        failed = estimateFailed(part, started.refusal);
+      }
+      ++next;
     }
+    if (running.empty()) break;
+    std::vector<ChildId> ids;
+    for (const auto& [id, index] : running) ids.push_back(id);
+    const Ended ended = machine.programs.waitForAny(ids);
+    const std::size_t index = running.at(ended.id);
+    running.erase(ended.id);
+    cpuMilliseconds[index] = ended.end.cpuMilliseconds;
+    machine.host.removeFile(renders[index].bandName);
+    if (!ended.end.succeeded() && !failed) failed = estimateFailed(part, ended.end);
   }
-  return outcome;
+  if (failed) return *failed;
+  return cpuMilliseconds;
 }
 
 }  // namespace
@@ -110,16 +112,17 @@ Result<CostEstimate> estimateCosts(Machine& machine, const PartSteps& part,
   estimate.renders = static_cast<int>(renders.size());
   machine.host.removeFile(balanceLogPath());  // the log of this estimate only
   const std::int64_t started = machine.host.millisecondsNow();
-  RenderTimes times;
-  Outcome failed = startAll(machine, part, estimate.shape, renders, times);
-  if (Outcome waited = waitForAll(machine, part, renders, times); !failed) failed = waited;
-  if (failed) return *failed;
+  const std::size_t atOnce = kRendersPerProcessor * std::max(1U, std::thread::hardware_concurrency());
+  Result<std::vector<std::int64_t>> rendered =
+      renderAll(machine, part, estimate.shape, renders, atOnce);
+  if (const Failure* failed = failureOf(rendered)) return *failed;
+  const std::vector<std::int64_t>& cpu = std::get<std::vector<std::int64_t>>(rendered);
   estimate.wallMilliseconds = machine.host.millisecondsNow() - started;
   std::vector<StripCost> strips;
   for (std::size_t index = 0; index < renders.size(); ++index) {
-    estimate.cpuMilliseconds += times.cpuMilliseconds[index];
+    estimate.cpuMilliseconds += cpu[index];
     if (renders[index].single) continue;
-    const double own = static_cast<double>(times.cpuMilliseconds[index] - times.cpuMilliseconds[0]);
+    const double own = static_cast<double>(cpu[index] - cpu[0]);
     strips.push_back({estimate.shape.wholeRows(renders[index].rows, picture.height), own});
   }
   estimate.rowCosts = rowCosts(picture.height, strips);

@@ -1,0 +1,85 @@
+#include "bandrun/balance_run.h"
+
+#include <gtest/gtest.h>
+
+#include "bandrun/band_plan_rewrite.h"
+#include "memory_machine.h"
+
+namespace bandrun {
+namespace {
+
+using testing::exitedWith;
+using Words = std::vector<std::string>;
+
+// The reduced row range that an estimate's render line asks for.
+Rows rowsOf(const Words& arguments) {
+  std::string line;
+  for (const std::string& word : arguments) line += word + " ";
+  return *bandRows(line);
+}
+
+class BalanceRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::putJob(memory.host, 3);
+    // Each reduced row costs 10 ms but those of the picture's lower half, 30 ms; the single
+    // row that every strip pays besides its own costs 5 ms more than it.
+    memory.programs.actions["bandrender"] = [](const Words& arguments) {
+      const Rows rows = rowsOf(arguments);
+      ProgramEnd end = exitedWith(0);
+      end.cpuMilliseconds = 5;
+      for (int row = rows.first; row < rows.end; ++row) end.cpuMilliseconds += row < 12 ? 10 : 30;
+      return end;
+    };
+  }
+  std::string file(int part) { return memory.host.files.at("/job/part" + std::to_string(part) + ".bat"); }
+
+  testing::MemoryMachine memory;
+};
+
+TEST_F(BalanceRun, MovesTheRowsTowardsTheCheapTopAndLeavesTheRestOfEachFile) {
+  const std::string before = file(2);
+  ASSERT_EQ(runBalance(memory.machine, {}), std::nullopt) << memory.console.failures;
+  const std::optional<Rows> first = bandRows(file(1));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->first, 0);
+  EXPECT_GT(first->end, 16);  // more than the equal share of the cheap rows
+  EXPECT_EQ(bandRows(file(3))->end, 48);
+  EXPECT_EQ(withBandRows(before, *bandRows(file(2))), file(2));
+  // Every render of the estimate wrote its messages to the log, and its band went.
+  EXPECT_EQ(memory.programs.setups.size(), memory.programs.started.size());
+  for (const Words& started : memory.programs.started) {
+    EXPECT_EQ(started[1], "povray");
+    EXPECT_NE(std::find(started.begin(), started.end(), "+WT1"), started.end());
+  }
+  EXPECT_EQ(memory.host.removed.size(), memory.programs.started.size() + 1);  // and the old log
+}
+
+TEST_F(BalanceRun, WritesNoFileWhoseRowsStay) {
+  ASSERT_EQ(runBalance(memory.machine, {}), std::nullopt);
+  memory.host.replaced.clear();
+  ASSERT_EQ(runBalance(memory.machine, {}), std::nullopt);
+  EXPECT_TRUE(memory.host.replaced.empty());
+  EXPECT_NE(memory.console.output.find("no batch file changed"), std::string::npos);
+}
+
+TEST_F(BalanceRun, AFailedRenderOfTheEstimateChangesNoFile) {
+  memory.programs.actions["bandrender"] = [](const Words&) { return exitedWith(1); };
+  const Outcome failed = runBalance(memory.machine, {});
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->message,
+            "bandrun: the estimate's render failed: bandrender povray ended with status 1 (its "
+            "messages: balance.log); no batch file changed\n");
+  EXPECT_TRUE(memory.host.replaced.empty());
+  EXPECT_EQ(memory.programs.running.size(), 0u);  // every render waited for
+}
+
+TEST_F(BalanceRun, RefusesWeightsThatAreNotOnePerPart) {
+  const Outcome failed = runBalance(memory.machine, {2, 1});
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->status, kExitUsage);
+  EXPECT_TRUE(memory.programs.started.empty());
+}
+
+}  // namespace
+}  // namespace bandrun
