@@ -8,7 +8,9 @@
 #include "bandrun/band_plan_rewrite.h"
 #include "bandrun/cost_estimate.h"
 #include "bandrun/job_parts.h"
+#include "bandrun/job_state.h"
 #include "bandrun/messages.h"
+#include "bandrun/part_lock.h"
 #include "bandrun/part_run.h"
 
 namespace bandrun {
@@ -25,6 +27,21 @@ Result<PictureFacts> pictureOf(const PartSteps& part) {
   PictureFacts picture{line.width, line.height, std::nullopt};
   if (line.antialiased) picture.blockSize = line.blockSize;
   return picture;
+}
+
+// A part that bandrun renders now would glue its old rows beside the others' new ones: its
+// render read its batch file at its start.
+Outcome noPartRendering(Machine& machine, int parts) {
+  for (int part = 1; part <= parts; ++part) {
+    const std::optional<LockHolder> holder = partLockHolder(machine.host, part);
+    if (holder && !lockHolderGone(machine.host, part, *holder)) {
+      return Failure{kExitFailed,
+                     messages::balanceWhileRendering(
+                         part, messages::lockHolder(holder->computer, holder->process, holder->since),
+                         partLockPath(part))};
+    }
+  }
+  return std::nullopt;
 }
 
 struct PartFile {
@@ -84,6 +101,7 @@ Outcome runBalance(Machine& machine, const std::vector<double>& weights) {
   }
   const std::vector<double> speeds =
       weights.empty() ? std::vector<double>(static_cast<std::size_t>(parts.count()), 1.0) : weights;
+  if (Outcome rendering = noPartRendering(machine, parts.count())) return rendering;
   Result<std::vector<PartFile>> files = partFiles(machine, parts.count());
   if (const Failure* failed = failureOf(files)) return *failed;
   Result<PictureFacts> picture = pictureOf(parts.parts.front());
@@ -97,6 +115,8 @@ Outcome runBalance(Machine& machine, const std::vector<double>& weights) {
   const std::vector<Rows> bands = balancedBands(costs.rowCosts, speeds, block.value_or(1));
   printPlan(machine, costs, bands, speeds);
   const auto changed = rewritten(std::get<std::vector<PartFile>>(files), bands);
+  // A part may have started while the estimate ran.
+  if (Outcome rendering = noPartRendering(machine, parts.count())) return rendering;
   if (const auto reason = machine.host.replaceFiles(changed)) {
     return Failure{kExitFailed, messages::planNotWritten(*reason)};
   }

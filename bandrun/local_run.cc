@@ -36,13 +36,20 @@ Outcome runLocal(Machine& machine, std::optional<int> jobs) {
 
   PartOutcomes outcomes;
   std::map<ChildId, int> running;  // child -> its part
+  std::map<int, std::unique_ptr<PartLock>> locks;
   int next = 1;
   while (next <= job.count() || !running.empty()) {
     while (next <= job.count() && running.size() < atOnce) {
       const PartSteps& steps = job.parts[next - 1];
+      Result<std::unique_ptr<PartLock>> lock = beginPart(machine, next, steps);
+      if (const Failure* refused = failureOf(lock)) {
+        outcomes.record(next++, *refused);
+        continue;
+      }
       const Started started = machine.programs.start(renderCommand(machine, steps));
       if (started.started()) {
         running.emplace(started.id, next);
+        locks.emplace(next, std::get<0>(std::move(lock)));
       } else {
         outcomes.record(next, finishPart(machine, next, steps, started.refusal));
       }
@@ -56,6 +63,7 @@ Outcome runLocal(Machine& machine, std::optional<int> jobs) {
     const int part = running.at(ended.id);
     running.erase(ended.id);
     outcomes.record(part, finishPart(machine, part, job.parts[part - 1], ended.end));
+    locks.erase(part);
   }
   if (Outcome failed = outcomes.combined()) return failed;
   return runGlueCall(machine, job.count(), job.last());

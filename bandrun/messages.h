@@ -29,9 +29,15 @@ std::string noDirectory(const std::string& fileName, const std::string& director
 
 // A part.
 std::string throughBandrender(const std::string& renderer);
-std::string renderFailed(int part, const std::string& program, const std::string& end);
+std::string renderFailed(int part, const std::string& cause);
 std::string flagUnwritable(int part, const std::string& flagPath, const std::string& reason);
 std::string partDone(int part);
+std::string partHeld(int part, const std::string& holder, const std::string& lockPath);
+std::string lockUnmade(int part, const std::string& lockPath, const std::string& reason);
+std::string recordUnwritable(int part, const std::string& recordPath, const std::string& reason);
+std::string ownFlagNotRemoved(int part, const std::string& flagPath, const std::string& reason);
+// "computer node3, process 4242, since 2026-12-25 19:20:11" (local time).
+std::string lockHolder(const std::string& computer, long long process, long long sinceMs);
 
 // The glue.
 std::string waitingFor(const std::vector<std::string>& flagNames);
@@ -39,6 +45,9 @@ std::string flagsMissing(int seconds, const std::vector<std::string>& flagNames)
 std::string bandcatFailed(const std::string& end);
 std::string hookFailed(const std::string& hook, const std::string& end);
 std::string flagNotRemoved(const std::string& flagPath, const std::string& reason);
+std::string earlierRunsFlag(const std::string& flagName, const std::string& why);
+std::string sceneUnseen(const std::string& flagName, const std::string& scene);
+std::string partFailedByFlag(const std::string& flagName, const std::string& cause);
 
 // Slurm.
 std::string submissionFailed(const std::string& what, const std::string& end);
@@ -55,6 +64,8 @@ std::string slurmJobLost(const std::string& job, const std::string& end);
 // Balance.
 std::string renderLineUnreadable(const std::string& fileName);
 std::string weightsNotParts(int weights, int parts);
+std::string balanceWhileRendering(int part, const std::string& holder,
+                                  const std::string& lockPath);
 std::string noDosComputerNow();
 std::string estimateFailed(const std::string& program, const std::string& end,
                            const std::string& log);

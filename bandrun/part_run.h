@@ -2,11 +2,13 @@
 // flag file, and for the last part the change to the glue directory and the glue.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bandrun/batch_files.h"
 #include "bandrun/machine.h"
+#include "bandrun/part_lock.h"
 
 namespace bandrun {
 
@@ -20,8 +22,13 @@ Result<PartSteps> readPart(Machine& machine, int part);
 // bandrender.
 std::vector<std::string> renderCommand(Machine& machine, const PartSteps& steps);
 
-// After the render: writes the flag file whatever the render's end (so that the glue reports
-// the missing band rather than waiting for ever) and gives the part's failure, if any.
+// Before the render: the part's lock (refused while another run holds it), then its own flag
+// of an earlier run removed, then its render's start recorded.
+Result<std::unique_ptr<PartLock>> beginPart(Machine& machine, int part, const PartSteps& steps);
+
+// After the render: records its end and writes the flag file whatever the end (FAILED and the
+// cause for a failed render, so that the glue ends at once rather than waiting for ever) and
+// gives the part's failure, if any.
 Outcome finishPart(Machine& machine, int part, const PartSteps& steps, const ProgramEnd& render);
 
 // The last part's glue: the CD line, then the glue batch file that the call line names.

@@ -5,7 +5,7 @@
 # parts); the batch files differ only in their -s and -e numbers, the bands tile the picture
 # and, with antialiasing, meet on the renderer's blocks; a part of weight 2 gets about twice
 # the estimated cost; wrong weights are refused; balance ended mid-run leaves the batch files
-# as they were and no estimate's file behind.
+# as they were and no estimate's file behind; balance while bandrun renders a part is refused.
 set -euo pipefail
 : "${BANDRUN:?}" "${BANDJOBS:?}" "${SOURCE_DIR:?}"
 source "$(dirname "$0")/../support/test_lib.sh"
@@ -117,5 +117,24 @@ for file in "$scratch/before"/*.bat; do
 done
 [ -z "$(find "$scratch/ended" -name 'bandrun-estimate*')" ] || fail "ended: the estimate's files left"
 ! pgrep -f 'bandrun-estimate' > /dev/null || fail "ended: a render of the estimate still runs"
+
+# Refused while bandrun renders a part: the part's lock is there until its render ends.
+prepare "$scratch/busy" 1600 1200 3 povray -p -v -d +wt1 +a0.3
+cp "$SOURCE_DIR/samples/uneven.pov" "$scratch/busy/chess.pov"  # a scene slow enough to see
+mkdir "$scratch/busy-before" && cp "$scratch/busy"/*.bat "$scratch/busy-before/"
+(cd "$scratch/busy" && exec "$BANDRUN" part 2 --no-glue > part.txt 2>&1) &
+part=$!
+at_exit "kill $part 2> /dev/null; wait $part"
+deadline=$((SECONDS + 60))
+until [ -e "$scratch/busy/.bandrun/part2.lock" ] || ((SECONDS > deadline)); do sleep 0.05; done
+status=0
+(cd "$scratch/busy" && "$BANDRUN" balance > out.txt 2>&1) || status=$?
+kill -0 "$part" 2> /dev/null || fail "busy: the part's render ended before balance looked"
+[ "$status" = 1 ] || fail "busy: status $status, not 1"
+grep -q '^bandrun: part 2 is being rendered (computer .*; its lock: .bandrun/part2.lock): its rows cannot move under it; no batch file changed$' \
+  "$scratch/busy/out.txt" || fail "busy: no refusal naming part 2: $(cat "$scratch/busy/out.txt")"
+for file in "$scratch/busy-before"/*.bat; do
+  cmp -s "$file" "$scratch/busy/$(basename "$file")" || fail "busy: $(basename "$file") changed"
+done
 
 finish_tests "bandrun balance: pictures unchanged, only the rows moved, weights followed, an ended run leaves the job as it was"

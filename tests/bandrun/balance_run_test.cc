@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bandrun/band_plan_rewrite.h"
+#include "bandrun/job_state.h"
 #include "memory_machine.h"
 
 namespace bandrun {
@@ -24,7 +25,10 @@ class BalanceRun : public ::testing::Test {
     testing::putJob(memory.host, 3);
     // Each reduced row costs 10 ms but those of the picture's lower half, 30 ms; the single
     // row that every strip pays besides its own costs 5 ms more than it.
-    memory.programs.actions["bandrender"] = [](const Words& arguments) {
+    memory.programs.actions["bandrender"] = [this](const Words& arguments) {
+      for (const std::string& word : arguments) {
+        if (word.starts_with("-o")) memory.host.files["/job/" + word.substr(2)] = "band";
+      }
       const Rows rows = rowsOf(arguments);
       ProgramEnd end = exitedWith(0);
       end.cpuMilliseconds = 5;
@@ -52,7 +56,10 @@ TEST_F(BalanceRun, MovesTheRowsTowardsTheCheapTopAndLeavesTheRestOfEachFile) {
     EXPECT_EQ(started[1], "povray");
     EXPECT_NE(std::find(started.begin(), started.end(), "+WT1"), started.end());
   }
-  EXPECT_EQ(memory.host.removed.size(), memory.programs.started.size() + 1);  // and the old log
+  EXPECT_EQ(memory.host.removed.size(), memory.programs.started.size());
+  for (const auto& [path, bytes] : memory.host.files) {
+    EXPECT_EQ(path.find("bandrun-estimate"), std::string::npos) << path;
+  }
 }
 
 TEST_F(BalanceRun, WritesNoFileWhoseRowsStay) {
@@ -72,6 +79,36 @@ TEST_F(BalanceRun, AFailedRenderOfTheEstimateChangesNoFile) {
             "messages: balance.log); no batch file changed\n");
   EXPECT_TRUE(memory.host.replaced.empty());
   EXPECT_EQ(memory.programs.running.size(), 0u);  // every render waited for
+}
+
+TEST_F(BalanceRun, IsRefusedWhileAPartIsBeingRendered) {
+  constexpr long long kRenderingRun = 4242;
+  memory.host.alive.insert(kRenderingRun);
+  memory.host.files["/job/" + partLockPath(2)] =
+      "computer=here\nprocess=" + std::to_string(kRenderingRun) + "\nsince=0\n";
+  const std::string before = file(1);
+  const Outcome failed = runBalance(memory.machine, {});
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->message.find("bandrun: part 2 is being rendered (computer here, process 4242, "),
+            0u)
+      << failed->message;
+  EXPECT_NE(failed->message.find("its lock: .bandrun/part2.lock): its rows cannot move under it; "
+                                 "no batch file changed\n"),
+            std::string::npos);
+  EXPECT_TRUE(memory.programs.started.empty());
+  EXPECT_EQ(file(1), before);
+}
+
+TEST_F(BalanceRun, IsRefusedWhenAPartStartsDuringTheEstimate) {
+  memory.programs.actions["bandrender"] = [this](const Words&) {
+    memory.host.files["/job/" + partLockPath(3)] =
+        "computer=here\nprocess=" + std::to_string(memory.host.process) + "\nsince=0\n";
+    return exitedWith(0);
+  };
+  const Outcome failed = runBalance(memory.machine, {});
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->message.find("bandrun: part 3 is being rendered"), 0u) << failed->message;
+  EXPECT_TRUE(memory.host.replaced.empty());
 }
 
 TEST_F(BalanceRun, RefusesWeightsThatAreNotOnePerPart) {
