@@ -17,9 +17,10 @@ constexpr std::string_view kPlaceSwitchLetters = "whseo";  // what each strip se
 constexpr char kOneThread[] = "+WT1";
 constexpr char kBlockSize[] = "+BS";
 constexpr char kAntialiasingOff[] = "-a";
-// A renderer spends its first 0.7 s mostly waiting, so two share a processor well; more at once
-// would only add memory (every one holds the parsed scene).
-constexpr std::size_t kRendersPerProcessor = 2;
+// A renderer spends its first 0.7 s waiting, so three share a processor well and the strips of
+// a job of 9 parts start at once on 15 processors; more at once would only add memory (every
+// one holds the parsed scene).
+constexpr std::size_t kRendersPerProcessor = 3;
 
 bool isPlaceSwitch(const std::string& word) {
   return word.size() >= 2 && word[0] == '-' &&

@@ -14,7 +14,7 @@ constexpr int kMostScaleForPrecision = 4;
 // further, so that no estimate costs like a part.
 constexpr double kMostEstimatePixels = 1'000'000;
 // Enough strips for each edge to fall within a strip of a few, not too many runs at once.
-constexpr int kStripsPerPart = 8;
+constexpr int kStripsPerPart = 4;
 constexpr int kMostStrips = 64;
 
 int reducedSide(int side, int scale) { return std::max(1, (side + scale - 1) / scale); }

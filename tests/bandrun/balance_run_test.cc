@@ -23,16 +23,22 @@ class BalanceRun : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::putJob(memory.host, 3);
-    // Each reduced row costs 10 ms but those of the picture's lower half, 30 ms; the single
-    // row that every strip pays besides its own costs 5 ms more than it.
+    // Each row of the reduced picture costs 10 ms but those of its lower half, 30 ms; every
+    // render pays 5 ms besides.
     memory.programs.actions["bandrender"] = [this](const Words& arguments) {
       for (const std::string& word : arguments) {
         if (word.starts_with("-o")) memory.host.files["/job/" + word.substr(2)] = "band";
       }
+      int height = 0;
+      for (const std::string& word : arguments) {
+        if (word.starts_with("-h")) height = std::stoi(word.substr(2));
+      }
       const Rows rows = rowsOf(arguments);
       ProgramEnd end = exitedWith(0);
       end.cpuMilliseconds = 5;
-      for (int row = rows.first; row < rows.end; ++row) end.cpuMilliseconds += row < 12 ? 10 : 30;
+      for (int row = rows.first; row < rows.end; ++row) {
+        end.cpuMilliseconds += 2 * row < height ? 10 : 30;
+      }
       return end;
     };
   }
