@@ -35,10 +35,11 @@ Outcome noPartRendering(Machine& machine, int parts) {
   for (int part = 1; part <= parts; ++part) {
     const std::optional<LockHolder> holder = partLockHolder(machine.host, part);
     if (holder && !lockHolderGone(machine.host, part, *holder)) {
-      return Failure{kExitFailed,
-                     messages::balanceWhileRendering(
-                         part, messages::lockHolder(holder->computer, holder->process, holder->since),
-                         partLockPath(part))};
+      return Failure{
+          kExitFailed,
+          messages::balanceWhileRendering(
+              part, messages::lockHolder(holder->computer, holder->process, holder->since),
+              partLockPath(part))};
     }
   }
   return std::nullopt;
@@ -96,8 +97,8 @@ Outcome runBalance(Machine& machine, const std::vector<double>& weights) {
   if (const Failure* failed = failureOf(job)) return *failed;
   const JobParts& parts = std::get<JobParts>(job);
   if (!weights.empty() && static_cast<int>(weights.size()) != parts.count()) {
-    return Failure{kExitUsage, messages::weightsNotParts(static_cast<int>(weights.size()),
-                                                         parts.count())};
+    return Failure{kExitUsage,
+                   messages::weightsNotParts(static_cast<int>(weights.size()), parts.count())};
   }
   const std::vector<double> speeds =
       weights.empty() ? std::vector<double>(static_cast<std::size_t>(parts.count()), 1.0) : weights;

@@ -113,7 +113,8 @@ Result<CostEstimate> estimateCosts(Machine& machine, const PartSteps& part,
   estimate.renders = static_cast<int>(renders.size());
   machine.host.removeFile(balanceLogPath());  // the log of this estimate only
   const std::int64_t started = machine.host.millisecondsNow();
-  const std::size_t atOnce = kRendersPerProcessor * std::max(1U, std::thread::hardware_concurrency());
+  const std::size_t atOnce =
+      kRendersPerProcessor * std::max(1U, std::thread::hardware_concurrency());
   Result<std::vector<std::int64_t>> rendered =
       renderAll(machine, part, estimate.shape, renders, atOnce);
   if (const Failure* failed = failureOf(rendered)) return *failed;

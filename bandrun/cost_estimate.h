@@ -1,9 +1,9 @@
 // What each row of a job's picture costs to render, estimated with work far cheaper than the
 // job: the picture at a reduced size, cut into strips rendered with one thread each through
-// bandrender, three per processor at a time, with the render line's own quality switches. A strip's cost
-// is its processor time less that of a render of a single row (the scene's parsing and the
-// renderer's start, which every part pays alike); processor time, unlike the time on the clock,
-// does not grow when the strips share the cores with each other or with other work.
+// bandrender, three per processor at a time, with the render line's own quality switches. A
+// strip's cost is its processor time less that of a render of a single row (the scene's parsing
+// and the renderer's start, which every part pays alike); processor time, unlike the time on
+// the clock, hardly grows when the strips share the processors with each other or other work.
 #pragma once
 
 #include <cstdint>

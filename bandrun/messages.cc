@@ -249,8 +249,8 @@ std::string noDosComputerNow() {
 
 std::string estimateFailed(const std::string& program, const std::string& end,
                            const std::string& log) {
-  return kFailure + "the estimate's render failed: " + program + " " + end + " (its messages: " +
-         log + "); no batch file changed\n";
+  return kFailure + "the estimate's render failed: " + program + " " + end +
+         " (its messages: " + log + "); no batch file changed\n";
 }
 
 std::string estimateTaken(std::int64_t wallMilliseconds, int renders, int width, int height,

@@ -67,7 +67,8 @@ std::vector<double> rowCosts(int height, std::span<const StripCost> strips) {
     const double perRow = std::max(0.0, strip.cost) / strip.rows.count();
     std::fill(costs.begin() + strip.rows.first, costs.begin() + strip.rows.end, perRow);
   }
-  if (std::accumulate(costs.begin(), costs.end(), 0.0) <= 0) std::fill(costs.begin(), costs.end(), 1.0);
+  if (std::accumulate(costs.begin(), costs.end(), 0.0) <= 0)
+    std::fill(costs.begin(), costs.end(), 1.0);
   return costs;
 }
 
@@ -157,7 +158,9 @@ std::vector<Rows> balancedBands(std::span<const double> rowCosts, std::span<cons
                                 int edgeStep) {
   const int height = static_cast<int>(rowCosts.size());
   const std::vector<Rows> units = unitsOf(height, edgeStep);
-  const auto rowOf = [&](std::size_t unit) { return unit < units.size() ? units[unit].first : height; };
+  const auto rowOf = [&](std::size_t unit) {
+    return unit < units.size() ? units[unit].first : height;
+  };
   std::vector<double> unitCosts;
   for (const Rows& unit : units) unitCosts.push_back(costOf(rowCosts, unit));
   const double limit = leastCostPerWeight(unitCosts, weights);
@@ -169,8 +172,10 @@ std::vector<Rows> balancedBands(std::span<const double> rowCosts, std::span<cons
     if (!later.empty()) {
       // Within the limit, the end nearest the part's fair share of what is left; at least one
       // unit while units are left, so that any empty bands come at the end.
-      const double share = weights[part] / std::accumulate(weights.begin() + part, weights.end(), 0.0);
-      const double fairCost = share * std::accumulate(unitCosts.begin() + first, unitCosts.end(), 0.0);
+      const double share =
+          weights[part] / std::accumulate(weights.begin() + part, weights.end(), 0.0);
+      const double fairCost =
+          share * std::accumulate(unitCosts.begin() + first, unitCosts.end(), 0.0);
       const double fairRows = share * (height - rowOf(first));
       const std::size_t most = end;
       std::size_t candidate = earliestEnd(unitCosts, later, limit, std::min(first + 1, most), most);

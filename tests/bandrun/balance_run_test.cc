@@ -42,7 +42,9 @@ class BalanceRun : public ::testing::Test {
       return end;
     };
   }
-  std::string file(int part) { return memory.host.files.at("/job/part" + std::to_string(part) + ".bat"); }
+  std::string file(int part) {
+    return memory.host.files.at("/job/part" + std::to_string(part) + ".bat");
+  }
 
   testing::MemoryMachine memory;
 };
@@ -95,8 +97,8 @@ TEST_F(BalanceRun, IsRefusedWhileAPartIsBeingRendered) {
   const std::string before = file(1);
   const Outcome failed = runBalance(memory.machine, {});
   ASSERT_TRUE(failed);
-  EXPECT_EQ(failed->message.find("bandrun: part 2 is being rendered (computer here, process 4242, "),
-            0u)
+  EXPECT_EQ(
+      failed->message.find("bandrun: part 2 is being rendered (computer here, process 4242, "), 0u)
       << failed->message;
   EXPECT_NE(failed->message.find("its lock: .bandrun/part2.lock): its rows cannot move under it; "
                                  "no batch file changed\n"),

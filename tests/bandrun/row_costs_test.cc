@@ -39,11 +39,11 @@ TEST_P(EstimateShapes, TileTheReducedPictureOnItsBlocks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, EstimateShapes,
-    ::testing::Values(ShapeCase{2560, 1440, 9, 32, 4, 8},        // a sixteenth of the area
+    ::testing::Values(ShapeCase{2560, 1440, 9, 32, 4, 8},  // a sixteenth of the area
                       ShapeCase{1920, 1080, 9, std::nullopt, 4, std::nullopt},
                       ShapeCase{64, 48, 9, std::nullopt, 1, std::nullopt},  // too few rows
                       ShapeCase{64, 48, 3, 32, 4, 8},
-                      ShapeCase{20000, 20000, 9, 32, 20, 2},      // the area bounds it
+                      ShapeCase{20000, 20000, 9, 32, 20, 2},  // the area bounds it
                       ShapeCase{100, 1, 2, 32, 1, 32}));
 
 TEST(RowCosts, SpreadEachStripEvenlyOverItsRows) {
@@ -84,16 +84,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PlanCase{"even", costs({{12, 1}}), {1, 1, 1}, 1, {{0, 4}, {4, 8}, {8, 12}}},
         // A cheap sky over a dear floor: the top part takes the sky and some floor.
-        PlanCase{"uneven", costs({{8, 0}, {8, 1}}), {1, 1, 1, 1}, 1,
+        PlanCase{"uneven",
+                 costs({{8, 0}, {8, 1}}),
+                 {1, 1, 1, 1},
+                 1,
                  {{0, 10}, {10, 12}, {12, 14}, {14, 16}}},
         PlanCase{"weights", costs({{12, 1}}), {2, 1, 1}, 1, {{0, 6}, {6, 9}, {9, 12}}},
         PlanCase{"blocks", costs({{64, 1}, {36, 3}}), {1, 1}, 32, {{0, 64}, {64, 100}}},
         PlanCase{"blocks even", costs({{100, 1}}), {1, 1}, 32, {{0, 64}, {64, 100}}},
         // Two blocks for four parts: the two parts left over get empty bands at the end.
-        PlanCase{"fewer blocks than parts", costs({{48, 1}}), {1, 1, 1, 1}, 32,
+        PlanCase{"fewer blocks than parts",
+                 costs({{48, 1}}),
+                 {1, 1, 1, 1},
+                 32,
                  {{0, 32}, {32, 48}, {48, 48}, {48, 48}}},
         // Rows that cost nothing measurable are shared out by their count.
-        PlanCase{"one dear row", costs({{5, 0}, {1, 10}, {5, 0}}), {1, 1, 1}, 1,
+        PlanCase{"one dear row",
+                 costs({{5, 0}, {1, 10}, {5, 0}}),
+                 {1, 1, 1},
+                 1,
                  {{0, 4}, {4, 7}, {7, 11}}}),
     [](const ::testing::TestParamInfo<PlanCase>& info) {
       std::string name = info.param.name;
