@@ -101,17 +101,21 @@ print("Imbalance: sum of the parts' times / (parts x the largest); 1 is perfect.
 print("| round | plan | CPU imbalance | wall imbalance | largest part CPU s | job wall s |")
 print("|---|---|---|---|---|---|")
 ratios, with_estimate, imbalance = [], [], {"equal": [], "balanced": []}
+longest = {"equal": [], "balanced": []}
 for round_ in range(1, rounds + 1):
     for plan in ("equal", "balanced"):
         cpu, wall = times(f"{plan}-{round_}")
         ci = sum(cpu) / (parts * max(cpu)); wi = sum(wall) / (parts * max(wall))
         imbalance[plan].append(ci)
+        longest[plan].append(max(wall))
         print(f"| {round_} | {plan} | {ci:.3f} | {wi:.3f} | {max(cpu):.2f} | {walls[(plan, round_)]:.2f} |")
     ratios.append(walls[("balanced", round_)] / walls[("equal", round_)])
     with_estimate.append((walls[("balanced", round_)] + float(estimate_wall)) / walls[("equal", round_)])
 print()
 print(f"- CPU imbalance, median: equal rows {statistics.median(imbalance['equal']):.3f}, balanced {statistics.median(imbalance['balanced']):.3f}")
 print(f"- job wall time balanced / equal rows: median {statistics.median(ratios):.3f} (rounds: {', '.join(f'{r:.3f}' for r in ratios)})")
+part_ratios = [b / e for b, e in zip(longest["balanced"], longest["equal"])]
+print(f"- the dearest part's wall time balanced / equal rows (the job without Slurm's own delays): median {statistics.median(part_ratios):.3f}")
 print(f"- with the estimate's {float(estimate_wall):.2f} s added: median {statistics.median(with_estimate):.3f}")
 print(f"- the estimate's wall time / one POV-Ray thread on the whole picture ({full1:.1f} s): {float(estimate_wall) / full1:.3f}")
 print(f"- on this computer alone ({cores} cores): one POV-Ray with every thread {fullall:.1f} s, the balanced job's {parts} parts (bandrun local) {float(local_wall):.1f} s")
