@@ -29,7 +29,8 @@ std::vector<RowSwitch> rowSwitchesOf(std::string_view text, std::size_t start, s
     std::size_t stop = word;
     while (stop < end && !isBlank(text[stop])) ++stop;
     const std::string_view argument = text.substr(word, stop - word);
-    if (argument.size() > 2 && argument[0] == '-') {
+    if (argument.size() > 2 && argument[0] == '-' &&
+        std::isdigit(static_cast<unsigned char>(argument[2])) != 0) {
       const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(argument[1])));
       int value = 0;
       const auto [last, error] =
