@@ -122,6 +122,7 @@ Outcome runBalance(Machine& machine, const std::vector<double>& weights) {
     return Failure{kExitFailed, messages::planNotWritten(*reason)};
   }
   std::vector<std::string> names;
+  names.reserve(changed.size());
   for (const auto& [path, text] : changed) names.push_back(path);
   machine.console.print(messages::planWritten(names));
   return std::nullopt;

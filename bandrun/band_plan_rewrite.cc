@@ -64,7 +64,8 @@ std::vector<RowSwitch> renderLineSwitches(std::string_view text) {
 }  // namespace
 
 std::optional<Rows> bandRows(std::string_view text) {
-  std::optional<int> first, end;
+  std::optional<int> first;
+  std::optional<int> end;
   // The last of each counts, as with the renderer.
   for (const RowSwitch& number : renderLineSwitches(text)) {
     (number.letter == 's' ? first : end) = number.value;

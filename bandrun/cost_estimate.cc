@@ -91,6 +91,7 @@ Result<std::vector<std::int64_t>> renderAll(Machine& machine, const PartSteps& p
     }
     if (running.empty()) break;
     std::vector<ChildId> ids;
+    ids.reserve(running.size());
     for (const auto& [id, index] : running) ids.push_back(id);
     const Ended ended = machine.programs.waitForAny(ids);
     const std::size_t index = running.at(ended.id);
@@ -124,7 +125,7 @@ Result<CostEstimate> estimateCosts(Machine& machine, const PartSteps& part,
   for (std::size_t index = 0; index < renders.size(); ++index) {
     estimate.cpuMilliseconds += cpu[index];
     if (renders[index].single) continue;
-    const double own = static_cast<double>(cpu[index] - cpu[0]);
+    const auto own = static_cast<double>(cpu[index] - cpu[0]);
     strips.push_back({estimate.shape.wholeRows(renders[index].rows, picture.height), own});
   }
   estimate.rowCosts = rowCosts(picture.height, strips);

@@ -1,8 +1,10 @@
 #include "bandrun/messages.h"
 
+#include <array>
 #include <cctype>
-#include <cstdio>
+#include <charconv>
 #include <ctime>
+#include <optional>
 
 #include "bandrun/batch_files.h"
 #include "common/version.h"
@@ -20,15 +22,17 @@ std::string listed(const std::vector<std::string>& items) {
 
 std::string partName(int part) { return "part " + std::to_string(part); }
 
-// "1.25": a number with `decimals` places after the point.
-std::string fixed(double value, int decimals) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
+// "1.25": a number with `decimals` places after the point; without them, as short as it goes.
+std::string numberText(double value, std::optional<int> decimals = std::nullopt) {
+  std::array<char, 64> text{};
+  const auto [end, error] =
+      decimals ? std::to_chars(text.begin(), text.end(), value, std::chars_format::fixed, *decimals)
+               : std::to_chars(text.begin(), text.end(), value);
+  return error == std::errc{} ? std::string(text.begin(), end) : "?";
 }
 
 std::string seconds(std::int64_t milliseconds) {
-  return fixed(static_cast<double>(milliseconds) / 1000.0, 2) + " s";
+  return numberText(static_cast<double>(milliseconds) / 1000.0, 2) + " s";
 }
 
 }  // namespace
@@ -262,11 +266,9 @@ std::string estimateTaken(std::int64_t wallMilliseconds, int renders, int width,
 }
 
 std::string plannedPart(int part, int first, int end, double share, double weight) {
-  char shown[32];
-  std::snprintf(shown, sizeof shown, "%g", weight);
   return partName(part) + ": rows " + std::to_string(first) + "-" + std::to_string(end) + " (" +
-         std::to_string(end - first) + " rows), weight " + shown + ", " + fixed(share * 100, 1) +
-         " % of the estimated cost\n";
+         std::to_string(end - first) + " rows), weight " + numberText(weight) + ", " +
+         numberText(share * 100, 1) + " % of the estimated cost\n";
 }
 
 std::string planNotWritten(const std::string& reason) {

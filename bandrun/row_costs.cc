@@ -137,6 +137,12 @@ struct Distance {
 
 namespace {
 
+// The sum of values[from..to).
+double sumOf(std::span<const double> values, std::size_t from, std::size_t to) {
+  return std::accumulate(values.begin() + static_cast<std::ptrdiff_t>(from),
+                         values.begin() + static_cast<std::ptrdiff_t>(to), 0.0);
+}
+
 // The earliest end of a part, from `least` up to `most`, after which the parts of `later` still
 // keep within `limit`; the later a part ends, the less is left for them.
 std::size_t earliestEnd(std::span<const double> unitCosts, std::span<const double> later,
@@ -162,6 +168,7 @@ std::vector<Rows> balancedBands(std::span<const double> rowCosts, std::span<cons
     return unit < units.size() ? units[unit].first : height;
   };
   std::vector<double> unitCosts;
+  unitCosts.reserve(units.size());
   for (const Rows& unit : units) unitCosts.push_back(costOf(rowCosts, unit));
   const double limit = leastCostPerWeight(unitCosts, weights);
   std::vector<Rows> bands;
@@ -172,14 +179,12 @@ std::vector<Rows> balancedBands(std::span<const double> rowCosts, std::span<cons
     if (!later.empty()) {
       // Within the limit, the end nearest the part's fair share of what is left; at least one
       // unit while units are left, so that any empty bands come at the end.
-      const double share =
-          weights[part] / std::accumulate(weights.begin() + part, weights.end(), 0.0);
-      const double fairCost =
-          share * std::accumulate(unitCosts.begin() + first, unitCosts.end(), 0.0);
+      const double share = weights[part] / sumOf(weights, part, weights.size());
+      const double fairCost = share * sumOf(unitCosts, first, unitCosts.size());
       const double fairRows = share * (height - rowOf(first));
       const std::size_t most = end;
       std::size_t candidate = earliestEnd(unitCosts, later, limit, std::min(first + 1, most), most);
-      double cost = std::accumulate(unitCosts.begin() + first, unitCosts.begin() + candidate, 0.0);
+      double cost = sumOf(unitCosts, first, candidate);
       Distance nearest{1e300, 1e300};
       for (; candidate <= most; ++candidate) {
         const Distance distance{std::abs(cost - fairCost),
