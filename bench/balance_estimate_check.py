@@ -3,7 +3,8 @@
 block at full size (the truth: processor time of one POV-Ray thread each) against
   reduced   the picture at a quarter of each side, one strip per reduced block (bandrun balance)
   sampled   four rows from the middle of each block at full size
-and POV-Ray's own counter of shadow rays in the reduced strips. Each estimate's per-block
+and POV-Ray's own counter of shadow rays in the reduced strips; and how even the best cut of the
+blocks into 9 parts could be. Each estimate's per-block
 shares are compared with the truth's by total variation distance (0: the same shares, 1: none
 alike). Every cost is a render's processor time less that of a single-row render.
 
@@ -45,6 +46,20 @@ def costs(w, h, ranges, block, at_once):
     return [max(0.0, cpu - single_cpu) for cpu, _ in measured], [rays for _, rays in measured]
 
 
+def best_imbalance(truth, parts=9):
+    """Sum / (parts x largest) of the best cut of the blocks into `parts` runs of blocks."""
+    low, high = max(truth), sum(truth)
+    for _ in range(100):
+        limit = (low + high) / 2
+        used, taken = 1, 0.0
+        for cost in truth:
+            if taken + cost > limit:
+                used, taken = used + 1, 0.0
+            taken += cost
+        low, high = (low, limit) if used <= parts else (limit, high)
+    return sum(truth) / (parts * high)
+
+
 def distance(estimate, truth):
     total_estimate, total_truth = sum(estimate) or 1, sum(truth) or 1
     return sum(abs(e / total_estimate - t / total_truth) for e, t in zip(estimate, truth)) / 2
@@ -61,6 +76,8 @@ reduced, shadow = costs((width + 3) // 4, reduced_height,
                         3 * cores)
 sampled, _ = costs(width, height, [(first + BLOCK // 2 - 2, first + BLOCK // 2 + 2)
                                    for first, _ in blocks], 4, 3 * cores)
-print(f"{scene}, {width} x {height}, +a0.3: {len(blocks)} blocks, {sum(truth):.1f} s of processor time")
+print(f"{scene}, {width} x {height}, +a0.3: {len(blocks)} blocks, {sum(truth):.1f} s of processor time;"
+      f" the best cut into 9 parts on the blocks: imbalance {best_imbalance(truth):.3f}"
+      " (of the work beyond a single row's)")
 for name, estimate in (("reduced", reduced), ("reduced, shadow rays", shadow), ("sampled", sampled)):
     print(f"  {name:22} distance {distance(estimate[:len(truth)], truth):.3f}")
