@@ -24,9 +24,7 @@ Result<PictureFacts> pictureOf(const PartSteps& part) {
     return Failure{kExitFailed, messages::renderLineUnreadable(partFileName(1))};
   }
   const auto& line = std::get<bandrender::RenderLine>(read);
-  PictureFacts picture{line.width, line.height, std::nullopt};
-  if (line.antialiased) picture.blockSize = line.blockSize;
-  return picture;
+  return PictureFacts{line.width, line.height, line.blockSize, line.antialiased};
 }
 
 // A part that bandrun renders now would glue its old rows beside the others' new ones: its
@@ -112,8 +110,11 @@ Outcome runBalance(Machine& machine, const std::vector<double>& weights) {
       estimateCosts(machine, parts.parts.front(), std::get<PictureFacts>(picture), parts.count());
   if (const Failure* failed = failureOf(estimate)) return *failed;
   const CostEstimate& costs = std::get<CostEstimate>(estimate);
-  const std::optional<int> block = std::get<PictureFacts>(picture).blockSize;
-  const std::vector<Rows> bands = balancedBands(costs.rowCosts, speeds, block.value_or(1));
+  // Bands that start on the renderer's blocks are rendered in the very blocks of a render of the
+  // whole picture: with antialiasing no row is added, and an area light's shadows, which shift
+  // by one in a few pixels with the blocks, come out the same.
+  const std::vector<Rows> bands =
+      balancedBands(costs.rowCosts, speeds, std::get<PictureFacts>(picture).blockSize);
   printPlan(machine, costs, bands, speeds);
   const auto changed = rewritten(std::get<std::vector<PartFile>>(files), bands);
   // A part may have started while the estimate ran.

@@ -109,7 +109,9 @@ Result<std::vector<std::int64_t>> renderAll(Machine& machine, const PartSteps& p
 Result<CostEstimate> estimateCosts(Machine& machine, const PartSteps& part,
                                    const PictureFacts& picture, int parts) {
   CostEstimate estimate;
-  estimate.shape = estimateShape(picture.width, picture.height, parts, picture.blockSize);
+  estimate.shape = estimateShape(picture.width, picture.height, parts,
+                                 picture.antialiased ? std::optional(picture.blockSize)
+                                                     : std::nullopt);
   const std::vector<EstimateRender> renders = rendersOf(estimate.shape);
   estimate.renders = static_cast<int>(renders.size());
   machine.host.removeFile(balanceLogPath());  // the log of this estimate only

@@ -21,7 +21,8 @@ namespace bandrun {
 struct PictureFacts {
   int width = 0;
   int height = 0;
-  std::optional<int> blockSize;  // with antialiasing: the renderer's block
+  int blockSize = 0;  // the renderer's block (+BS)
+  bool antialiased = false;
 };
 
 struct CostEstimate {

@@ -42,11 +42,11 @@ struct StripCost {
 std::vector<double> rowCosts(int height, std::span<const StripCost> strips);
 
 // The parts' bands, tiling the picture in order, so that the dearest part's cost divided by its
-// weight is as small as the edges allow: the job waits for that part. Each part in turn takes
-// rows up to that cost, so a part of weight 2 takes about twice a part of weight 1's. Every edge
-// but the picture's end lies on a multiple of `edgeStep` (the renderer's block with
-// antialiasing, else 1); where the dearest step decides, or the picture has fewer steps than
-// parts, the parts left over get empty bands at its end.
+// weight is as small as the edges allow (the job waits for that part); within that, each part
+// ends nearest its weight's share of the cost left, so a part of weight 2 takes about twice a
+// part of weight 1's. Every edge but the picture's end lies on a multiple of `edgeStep` (the
+// renderer's block); a part gets at least one step while steps are left, and when the picture
+// has fewer steps than parts, the parts left over get empty bands at its end.
 std::vector<Rows> balancedBands(std::span<const double> rowCosts, std::span<const double> weights,
                                 int edgeStep);
 

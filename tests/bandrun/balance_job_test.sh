@@ -3,7 +3,7 @@
 # bandrun balance on real jobs with the real POV-Ray 3.7: the balanced job's picture equals the
 # equal-rows job's byte for byte (the chess scene, with and without antialiasing, 3 and 9
 # parts); the batch files differ only in their -s and -e numbers, the bands tile the picture
-# and, with antialiasing, meet on the renderer's blocks; a part of weight 2 gets about twice
+# and meet on the renderer's blocks; a part of weight 2 gets about twice
 # the estimated cost; wrong weights are refused; balance ended mid-run leaves the batch files
 # as they were and no estimate's file behind; balance while bandrun renders a part is refused.
 set -euo pipefail
@@ -26,7 +26,7 @@ prepare() {
 # rows FILE: the -s and -e numbers of a part batch file's render line.
 rows() { sed -n 's/.* -s\([0-9]*\) -e\([0-9]*\)\r$/\1 \2/p' "$1"; }
 
-# check_plan CASE DIR EQUAL PARTS HEIGHT STEP: the batch files of DIR against those of EQUAL.
+# check_plan CASE DIR EQUAL PARTS HEIGHT BLOCK: the batch files of DIR against those of EQUAL.
 check_plan() {
   local case=$1 dir=$2 equal=$3 parts=$4 height=$5 step=$6 n next=0 first end
   cmp -s "$dir/glue.bat" "$equal/glue.bat" || fail "$case: glue.bat changed"
@@ -46,9 +46,8 @@ check_plan() {
 
 # job CASE WIDTH HEIGHT PARTS SWITCHES...
 job() {
-  local case=$1 width=$2 height=$3 parts=$4 step=1
+  local case=$1 width=$2 height=$3 parts=$4
   shift 4
-  [[ " $* " == *" +a0.3 "* ]] && step=$block
   local equal="$scratch/$case/equal" balanced="$scratch/$case/balanced"
   prepare "$equal" "$width" "$height" "$parts" "$@"
   cp -r "$equal" "$balanced"
@@ -58,7 +57,7 @@ job() {
     fail "$case: the estimate's time not told"
   [ "$(grep -c '^part [0-9]*: rows ' "$scratch/$case/balance.txt")" = "$parts" ] ||
     fail "$case: not every part's rows told"
-  check_plan "$case" "$balanced" "$equal" "$parts" "$height" "$step"
+  check_plan "$case" "$balanced" "$equal" "$parts" "$height" "$block"
   [ -z "$(find "$balanced" -name 'bandrun-estimate*')" ] || fail "$case: the estimate's bands left"
   for dir in "$equal" "$balanced"; do
     (cd "$dir" && SDL_VIDEODRIVER=dummy timeout 300 "$BANDRUN" local > run.txt 2>&1) ||
@@ -68,13 +67,25 @@ job() {
     fail "$case: the balanced picture differs from the equal-rows one"
 }
 
-job plain-3 160 120 3 povray -p -v -d
-job plain-9 160 120 9 povray -p -v -d
-job antialiased-3 160 120 3 povray -p -v -d +a0.3
+job plain-3 160 400 3 povray -p -v -d
+job plain-9 160 400 9 povray -p -v -d
+job antialiased-3 160 400 3 povray -p -v -d +a0.3
 job antialiased-9 160 120 9 povray -p -v -d +a0.3  # 4 blocks for 9 parts: 5 empty bands
 
+# The uneven sample's area light shades a few pixels 1 apart when the renderer's blocks move:
+# bands on the blocks give the whole render's very pixels.
+dir="$scratch/uneven"
+prepare "$dir" 640 360 5 povray -p -v -d
+cp "$SOURCE_DIR/samples/uneven.pov" "$dir/chess.pov"
+(cd "$dir" && "$BANDRUN" balance > balance.txt 2>&1 &&
+  SDL_VIDEODRIVER=dummy timeout 300 "$BANDRUN" local > run.txt 2>&1) ||
+  fail "uneven: the balanced job failed: $(tail -3 "$dir/run.txt" "$dir/balance.txt")"
+povray -p -v -d +w640 +h360 "+I$dir/chess.pov" +ft "+O$scratch/uneven-full.tga" > /dev/null 2>&1
+cmp -s "$dir/chess.TGA" <(head -c $((18 + 3 * 640 * 360)) "$scratch/uneven-full.tga") ||
+  fail "uneven: the balanced picture differs from the whole render"
+
 # A part of weight 2 gets about twice the estimated cost of a part of weight 1.
-prepare "$scratch/weights" 320 240 3 povray -p -v -d
+prepare "$scratch/weights" 320 960 3 povray -p -v -d
 (cd "$scratch/weights" && "$BANDRUN" balance --weights 2,1,1 > out.txt 2>&1) ||
   fail "weights: balance failed: $(tail -3 "$scratch/weights/out.txt")"
 mapfile -t shares < <(sed -n 's/^part [0-9]*: .*, weight [0-9.]*, \([0-9.]*\) % of.*/\1/p' \
