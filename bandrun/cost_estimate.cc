@@ -73,7 +73,6 @@ Result<std::vector<std::int64_t>> renderAll(Machine& machine, const PartSteps& p
                                             const EstimateShape& shape,
                                             const std::vector<EstimateRender>& renders,
                                             std::size_t atOnce) {
-  const std::string bandrender = companionProgram(machine.host, kBandrenderProgram);
   std::vector<std::int64_t> cpuMilliseconds(renders.size(), 0);
   std::map<ChildId, std::size_t> running;  // which render each child is
   Outcome failed;
@@ -81,7 +80,7 @@ Result<std::vector<std::int64_t>> renderAll(Machine& machine, const PartSteps& p
     while (!failed && running.size() < atOnce && next < renders.size()) {
       const PartSteps steps = stepsOf(part, shape, renders[next]);
       const Started started =
-          machine.programs.startWith(renderArguments(steps, bandrender), {balanceLogPath()});
+          machine.programs.startWith(renderArguments(steps, machine.host), {balanceLogPath()});
       if (started.started()) {
         running[started.id] = next;
       } else {

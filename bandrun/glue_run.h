@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "bandrun/batch_files.h"
 #include "bandrun/machine.h"
 
 namespace bandrun {
@@ -15,6 +16,12 @@ inline constexpr char kBandcatProgram[] = "bandcat";
 // The hook: the first of these executables in the glue directory, the counterpart of
 // process.bat.
 inline constexpr const char* kHookNames[] = {"process", "process.sh"};
+
+// Reads and checks the glue batch file `glueFile`, its name's case ignored.
+Result<GlueSteps> readGlue(Machine& machine, const std::string& glueFile);
+
+// What follows the wait: bandcat, the hook, the removal of the flag files.
+Outcome glueBands(Machine& machine, const GlueSteps& steps);
 
 // `glueFile` is read in the current directory, which is the glue directory; without a
 // timeout the wait has no end.

@@ -27,6 +27,9 @@ class MemoryHost : public Host {
       full.erase(dot, 2);
     }
     if (full.ends_with("/.")) full.resize(full.size() - 2);
+    for (const auto& [link, target] : links) {
+      if (full == link || full.starts_with(link + "/")) return target + full.substr(link.size());
+    }
     return full;
   }
 
@@ -143,10 +146,18 @@ class MemoryHost : public Host {
   }
   std::optional<std::string> realDirectory(const std::string& path) override {
     const std::string full = resolve(path);
-    const auto link = links.find(full);
-    if (link != links.end()) return link->second;
     if (!directories.contains(full)) return std::nullopt;
     return full;
+  }
+  std::optional<std::uint64_t> fileSize(const std::string& path) override {
+    const auto found = files.find(resolve(path));
+    if (found == files.end()) return std::nullopt;
+    return found->second.size();
+  }
+  std::optional<std::string> programIdentity(const std::string& name) override {
+    const auto found = programBuilds.find(name);
+    if (found == programBuilds.end()) return std::nullopt;
+    return found->second;
   }
   std::int64_t unixMillisecondsNow() override { return wall; }
   std::string computerName() override { return computer; }
@@ -167,10 +178,11 @@ class MemoryHost : public Host {
   // time in `times` is from the epoch, older than anything a run writes.
   std::int64_t wall = 1'000'000'000;
   std::map<std::string, std::int64_t> times;
-  std::map<std::string, std::string> links;  // a directory's path -> the real directory
+  std::map<std::string, std::string> links;  // a symbolic link to a directory -> the directory
   std::string computer = "here";
   long long process = 100;
   std::set<long long> alive;  // other live processes of this computer
+  std::map<std::string, std::string> programBuilds = {{"povray", "/usr/bin/povray 3.7"}};
   std::vector<int> pauses;
   int looks = 0;
   std::function<void(int look)> onLook;  // a part finishing while the glue waits
@@ -228,6 +240,8 @@ class ScriptedPrograms : public Programs {
     return collect(arguments, output);
   }
 
+  void sayWhenStopped(const std::string& text) override { stopText = text; }
+
   static std::string programName(const std::string& path) {
     return path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
   }
@@ -243,6 +257,7 @@ class ScriptedPrograms : public Programs {
   std::map<ChildId, std::vector<std::string>> running;
   int atOnce = 0;
   int mostAtOnce = 0;
+  std::string stopText;  // what a stop would say now
 };
 
 class RecordingConsole : public Console {
