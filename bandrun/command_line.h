@@ -10,7 +10,7 @@
 
 namespace bandrun {
 
-enum class Command { help, version, part, glue, local, slurm, reset };
+enum class Command { help, version, part, glue, local, slurm, reset, balance };
 
 // What `bandrun slurm` is asked to do.
 struct SlurmRequest {
@@ -31,6 +31,7 @@ struct CommandLine {
   std::optional<int> retries{};         // part, local: tries after a failed render
   bool fromBands = false;               // glue: every part done, no flags needed
   SlurmRequest slurm{};
+  std::vector<double> weights{};        // balance: the parts' relative speeds
 };
 
 // `arguments` without the program's own name; the failure (status 2) names the word that was

@@ -1,5 +1,6 @@
 #include "bandrun/run.h"
 
+#include "bandrun/balance_run.h"
 #include "bandrun/command_line.h"
 #include "bandrun/glue_from_bands.h"
 #include "bandrun/glue_run.h"
@@ -25,6 +26,8 @@ Outcome carryOut(const CommandLine& line, Machine& machine) {
       return runSlurm(machine, line.slurm);
     case Command::reset:
       return runReset(machine);
+    case Command::balance:
+      return runBalance(machine, line.weights);
     case Command::help:
       machine.console.print(messages::usage());
       break;
