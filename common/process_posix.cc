@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -196,10 +197,8 @@ void stopRunningChildren(int request) {
 }
 
 bool isStopRequest(int signalNumber) {
-  for (const int request : kStopRequests) {
-    if (request == signalNumber) return true;
-  }
-  return false;
+  return std::find(kStopRequests.begin(), kStopRequests.end(), signalNumber) !=
+         kStopRequests.end();
 }
 
 extern "C" void stopAndEnd(int request) {
