@@ -8,8 +8,9 @@
 namespace bandrun {
 namespace {
 
-// A sixteenth of the picture's area costs a sixteenth of its render, spread over every core.
-constexpr int kMostScaleForPrecision = 4;
+// A ninth of the picture's area costs a ninth of its render, spread over every core: a quarter
+// of each side left each strip too little work beside its start to measure steadily.
+constexpr int kMostScaleForPrecision = 3;
 // Every run pays for the whole picture's area; beyond this many pixels the picture is reduced
 // further, so that no estimate costs like a part.
 constexpr double kMostEstimatePixels = 1'000'000;

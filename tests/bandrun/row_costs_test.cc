@@ -39,10 +39,10 @@ TEST_P(EstimateShapes, TileTheReducedPictureOnItsBlocks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, EstimateShapes,
-    ::testing::Values(ShapeCase{2560, 1440, 9, 32, 4, 8},  // a sixteenth of the area
-                      ShapeCase{1920, 1080, 9, std::nullopt, 4, std::nullopt},
+    ::testing::Values(ShapeCase{2560, 1440, 9, 32, 3, 11},  // a ninth of the area
+                      ShapeCase{1920, 1080, 9, std::nullopt, 3, std::nullopt},
                       ShapeCase{64, 48, 9, std::nullopt, 1, std::nullopt},  // too few rows
-                      ShapeCase{64, 48, 3, 32, 4, 8},
+                      ShapeCase{64, 48, 3, 32, 3, 11},
                       ShapeCase{20000, 20000, 9, 32, 20, 2},  // the area bounds it
                       ShapeCase{100, 1, 2, 32, 1, 32}));
 
