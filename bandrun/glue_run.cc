@@ -46,6 +46,8 @@ Outcome removeFlags(Machine& machine, const GlueSteps& steps) {
   return std::nullopt;
 }
 
+}  // namespace
+
 Result<GlueSteps> readGlue(Machine& machine, const std::string& glueFile) {
   const std::string path = machine.host.pathIgnoringCase(glueFile);
   Result<std::string> text = machine.host.readFile(path);
@@ -55,7 +57,11 @@ Result<GlueSteps> readGlue(Machine& machine, const std::string& glueFile) {
   return readGlueFile(path, std::get<std::string>(text));
 }
 
-}  // namespace
+std::string pictureName(const GlueSteps& steps) {
+  if (steps.bandcatArguments.empty()) return "";
+  const std::string& name = steps.bandcatArguments.front();
+  return name.find('.') == std::string::npos ? name + ".TGA" : name;
+}
 
 Outcome runGlue(Machine& machine, const std::string& glueFile, std::optional<int> timeoutSeconds) {
   Result<GlueSteps> read = readGlue(machine, glueFile);
@@ -73,6 +79,7 @@ Outcome runGlue(Machine& machine, const std::string& glueFile, std::optional<int
   // Without a picture the flags stay: render the failed part again, glue again, and it is done.
   if (!glued.succeeded()) return Failure{statusOf(glued), messages::bandcatFailed(endText(glued))};
 
+  machine.console.print(messages::pictureComplete(pictureName(steps)));
   Outcome hook;
   if (steps.hookArguments) hook = runHook(machine, *steps.hookArguments);
   if (Outcome removed = removeFlags(machine, steps)) return removed;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "bandrun/batch_files.h"
 #include "bandrun/machine.h"
 
 namespace bandrun {
@@ -15,6 +16,13 @@ inline constexpr char kBandcatProgram[] = "bandcat";
 // The hook: the first of these executables in the glue directory, the counterpart of
 // process.bat.
 inline constexpr const char* kHookNames[] = {"process", "process.sh"};
+
+// Reads and checks the glue batch file.
+Result<GlueSteps> readGlue(Machine& machine, const std::string& glueFile);
+
+// The picture that the bandcat line makes: its name as bandcat completes it (".TGA" added to a
+// name without a dot).
+std::string pictureName(const GlueSteps& steps);
 
 // `glueFile` is read in the current directory, which is the glue directory; without a
 // timeout the wait has no end.

@@ -22,6 +22,10 @@ class Host {
   virtual std::optional<std::string> writeFile(const std::string& path,
                                                const std::string& bytes) = 0;
   virtual std::optional<std::string> removeFile(const std::string& path) = 0;
+  // Appends `bytes` to `path`, created when missing (a part's log); never through a symbolic
+  // link. Nothing, or the reason.
+  virtual std::optional<std::string> appendToFile(const std::string& path,
+                                                  const std::string& bytes) = 0;
   // The names in a directory, "." and ".." left out; empty when it cannot be read.
   virtual std::vector<std::string> directoryEntries(const std::string& directory) = 0;
   // `path`, or the entry of its directory whose name differs from it only in case.
@@ -37,6 +41,11 @@ class Host {
   virtual std::optional<std::string> hostPathOfDosName(const std::string& dosName) = 0;
   virtual std::int64_t millisecondsNow() = 0;  // a monotonic clock
   virtual void pause(int milliseconds) = 0;
+
+  // Makes the directory unless it is there.
+  virtual std::optional<std::string> makeDirectory(const std::string& path) = 0;
+  virtual std::int64_t unixMillisecondsNow() = 0;  // the wall clock, as file times are kept
+  virtual std::string computerName() = 0;
 };
 
 // The host as it is.

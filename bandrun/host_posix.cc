@@ -2,6 +2,7 @@
 // (never a FIFO planted in the shared directory, never through a symbolic link).
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,19 @@ std::string reasonOf(int error) { return std::strerror(error); }
 bool isRegular(int descriptor) {
   struct stat status {};
   return ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Writes `bytes` whole and closes the file, so that a failing close is seen.
+std::optional<std::string> writeAll(Descriptor& file, const std::string& bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t put = ::write(file.get(), bytes.data() + written, bytes.size() - written);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return reasonOf(put < 0 ? errno : ENOSPC);
+    written += static_cast<std::size_t>(put);
+  }
+  if (const int error = file.close()) return reasonOf(error);
+  return std::nullopt;
 }
 
 class PosixHost : public Host {
@@ -49,15 +63,16 @@ class PosixHost : public Host {
     if (file.get() < 0) return errno == ELOOP ? "a symbolic link" : reasonOf(errno);
     if (!isRegular(file.get())) return "not a regular file";
     if (::ftruncate(file.get(), 0) != 0) return reasonOf(errno);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-      const ssize_t put = ::write(file.get(), bytes.data() + written, bytes.size() - written);
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) return reasonOf(put < 0 ? errno : ENOSPC);
-      written += static_cast<std::size_t>(put);
-    }
-    if (const int error = file.close()) return reasonOf(error);
-    return std::nullopt;
+    return writeAll(file, bytes);
+  }
+
+  std::optional<std::string> appendToFile(const std::string& path,
+                                          const std::string& bytes) override {
+    Descriptor file(::open(
+        path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (file.get() < 0) return errno == ELOOP ? "a symbolic link" : reasonOf(errno);
+    if (!isRegular(file.get())) return "not a regular file";
+    return writeAll(file, bytes);
   }
 
   std::optional<std::string> removeFile(const std::string& path) override {
@@ -119,6 +134,23 @@ class PosixHost : public Host {
 
   void pause(int milliseconds) override {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  }
+
+  std::optional<std::string> makeDirectory(const std::string& path) override {
+    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return reasonOf(errno);
+    return std::nullopt;
+  }
+
+  std::int64_t unixMillisecondsNow() override {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  }
+
+  std::string computerName() override {
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return "localhost";
+    return name;
   }
 };
 

@@ -1,63 +1,19 @@
 #include "bandrun/local_run.h"
 
-#include <map>
-
 #include "bandrun/job_parts.h"
+#include "bandrun/part_renders.h"
 #include "bandrun/part_run.h"
 
 namespace bandrun {
-namespace {
-
-// Each part's outcome, in part order.
-class PartOutcomes {
- public:
-  void record(int part, Outcome outcome) {
-    if (outcome) failures_.emplace(part, std::move(*outcome));
-  }
-  // Every failed part named; the status is the first failed part's.
-  Outcome combined() const {
-    if (failures_.empty()) return std::nullopt;
-    Failure all{failures_.begin()->second.status, ""};
-    for (const auto& [part, failure] : failures_) all.message += failure.message;
-    return all;
-  }
-
- private:
-  std::map<int, Failure> failures_;
-};
-
-}  // namespace
 
 Outcome runLocal(Machine& machine, std::optional<int> jobs) {
   Result<JobParts> read = readJobParts(machine);
   if (const Failure* failed = failureOf(read)) return *failed;
   const JobParts& job = std::get<JobParts>(read);
-  const std::size_t atOnce = static_cast<std::size_t>(jobs.value_or(job.count()));
-
-  PartOutcomes outcomes;
-  std::map<ChildId, int> running;  // child -> its part
-  int next = 1;
-  while (next <= job.count() || !running.empty()) {
-    while (next <= job.count() && running.size() < atOnce) {
-      const PartSteps& steps = job.parts[next - 1];
-      const Started started = machine.programs.start(renderCommand(machine, steps));
-      if (started.started()) {
-        running.emplace(started.id, next);
-      } else {
-        outcomes.record(next, finishPart(machine, next, steps, started.refusal));
-      }
-      ++next;
-    }
-    if (running.empty()) continue;
-    std::vector<ChildId> ids;
-    ids.reserve(running.size());
-    for (const auto& [id, part] : running) ids.push_back(id);
-    const Ended ended = machine.programs.waitForAny(ids);
-    const int part = running.at(ended.id);
-    running.erase(ended.id);
-    outcomes.record(part, finishPart(machine, part, job.parts[part - 1], ended.end));
-  }
-  if (Outcome failed = outcomes.combined()) return failed;
+  std::map<int, const PartSteps*> parts;
+  for (int part = 1; part <= job.count(); ++part) parts.emplace(part, &job.parts[part - 1]);
+  const auto atOnce = static_cast<std::size_t>(jobs.value_or(job.count()));
+  if (Outcome failed = renderParts(machine, parts, atOnce, job.count()).combined()) return failed;
   return runGlueCall(machine, job.count(), job.last());
 }
 

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "bandrun/batch_files.h"
+#include "bandrun/progress_view.h"
 #include "common/version.h"
 
 namespace bandrun::messages {
@@ -83,8 +84,22 @@ std::string throughBandrender(const std::string& renderer) {
          "; it runs as bandrender povray\n";
 }
 
-std::string renderFailed(int part, const std::string& program, const std::string& end) {
-  return kFailure + partName(part) + ": the render failed: " + program + " " + end + "\n";
+std::string renderFailed(int part, const std::string& program, const std::string& end,
+                         const std::string& log, const std::vector<std::string>& logTail) {
+  std::string text = kFailure + partName(part) + ": the render failed: " + program + " " + end +
+                     "; its log: " + log;
+  if (logTail.empty()) return text + "\n";
+  text += ", ending:\n";
+  for (const std::string& line : logTail) text += "    " + line + "\n";
+  return text;
+}
+
+std::string noStateDirectory(const std::string& reason) {
+  return std::string("the job's state directory .bandrun cannot be made: ") + reason;
+}
+
+std::string logUnwritable(const std::string& log, const std::string& reason) {
+  return "its log " + log + " cannot be written: " + reason;
 }
 
 std::string flagUnwritable(int part, const std::string& flagPath, const std::string& reason) {
@@ -92,7 +107,9 @@ std::string flagUnwritable(int part, const std::string& flagPath, const std::str
          "\n";
 }
 
-std::string partDone(int part) { return "bandrun: " + partName(part) + " rendered\n"; }
+std::string partDone(int part, std::int64_t milliseconds) {
+  return "bandrun: " + partName(part) + " rendered in " + durationText(milliseconds) + "\n";
+}
 
 std::string flagOwner(const std::string& flagName) {
   const int part = partOfFlag(flagName);
@@ -124,6 +141,10 @@ std::string hookFailed(const std::string& hook, const std::string& end) {
 
 std::string flagNotRemoved(const std::string& flagPath, const std::string& reason) {
   return kFailure + "cannot remove the flag file " + flagPath + ": " + reason + "\n";
+}
+
+std::string pictureComplete(const std::string& picture) {
+  return "bandrun: the picture " + picture + " is complete\n";
 }
 
 std::string submissionFailed(const std::string& what, const std::string& end) {

@@ -2,6 +2,7 @@
 // with "bandrun: " and name the part, the file or the program, and the cause.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,9 +29,13 @@ std::string noDirectory(const std::string& fileName, const std::string& director
 
 // A part.
 std::string throughBandrender(const std::string& renderer);
-std::string renderFailed(int part, const std::string& program, const std::string& end);
+// With the part's log and its last lines.
+std::string renderFailed(int part, const std::string& program, const std::string& end,
+                         const std::string& log, const std::vector<std::string>& logTail);
+std::string noStateDirectory(const std::string& reason);
+std::string logUnwritable(const std::string& log, const std::string& reason);
 std::string flagUnwritable(int part, const std::string& flagPath, const std::string& reason);
-std::string partDone(int part);
+std::string partDone(int part, std::int64_t milliseconds);
 
 // The glue.
 std::string waitingFor(const std::vector<std::string>& flagNames);
@@ -38,6 +43,7 @@ std::string flagsMissing(int seconds, const std::vector<std::string>& flagNames)
 std::string bandcatFailed(const std::string& end);
 std::string hookFailed(const std::string& hook, const std::string& end);
 std::string flagNotRemoved(const std::string& flagPath, const std::string& reason);
+std::string pictureComplete(const std::string& picture);
 
 // Slurm.
 std::string submissionFailed(const std::string& what, const std::string& end);

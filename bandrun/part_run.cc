@@ -1,8 +1,15 @@
 #include "bandrun/part_run.h"
 
+#include <algorithm>
+
 #include "bandrun/glue_run.h"
+#include "bandrun/job_parts.h"
+#include "bandrun/job_state.h"
 #include "bandrun/messages.h"
+#include "bandrun/part_log.h"
+#include "bandrun/part_renders.h"
 #include "bandrun/render_command.h"
+#include "bandrun/render_progress.h"
 
 namespace bandrun {
 namespace {
@@ -36,11 +43,31 @@ std::vector<std::string> renderCommand(Machine& machine, const PartSteps& steps)
   return renderArguments(steps, companionProgram(machine.host, kBandrenderProgram));
 }
 
-Outcome finishPart(Machine& machine, int part, const PartSteps& steps, const ProgramEnd& render) {
+Started startRender(Machine& machine, int part, const PartSteps& steps) {
+  const std::vector<std::string> command = renderCommand(machine, steps);
+  // The progress file is new for each render, so that no earlier render's figures show.
+  std::optional<std::string> fault = machine.host.makeDirectory(kStateDirectory);
+  if (!fault && machine.host.exists(partProgressPath(part))) {
+    fault = machine.host.removeFile(partProgressPath(part));
+  }
+  if (fault) {
+    return {0, ProgramEnd{EndKind::notStarted, 0, messages::noStateDirectory(*fault)}};
+  }
+  if (const std::optional<std::string> unwritten = beginPartLog(machine, part)) {
+    return {0, ProgramEnd{EndKind::notStarted, 0,
+                          messages::logUnwritable(partLogPath(part), *unwritten)}};
+  }
+  return machine.programs.startWith(
+      command, ChildSetup{partLogPath(part), {{kProgressVariable, partProgressPath(part)}}});
+}
+
+Outcome finishPart(Machine& machine, int part, const PartSteps& steps, const ProgramEnd& render,
+                   std::int64_t renderMilliseconds) {
   Outcome outcome;
   if (!render.succeeded()) {
     outcome = Failure{statusOf(render),
-                      messages::renderFailed(part, renderProgramName(steps), endText(render))};
+                      messages::renderFailed(part, renderProgramName(steps), endText(render),
+                                             partLogPath(part), partLogTail(machine, part))};
   }
   const std::optional<std::string> flagPath = machine.host.hostPathOfDosName(steps.flagName);
   std::string flagFault;
@@ -52,7 +79,7 @@ Outcome finishPart(Machine& machine, int part, const PartSteps& steps, const Pro
   if (!flagFault.empty()) {
     return outcome ? appended(*outcome, flagFault) : Failure{kExitFailed, flagFault};
   }
-  if (!outcome) machine.console.print(messages::partDone(part));
+  if (!outcome) machine.console.print(messages::partDone(part, renderMilliseconds));
   return outcome;
 }
 
@@ -76,8 +103,12 @@ Outcome runPart(Machine& machine, int part, bool glue) {
   Result<PartSteps> read = readPart(machine, part);
   if (const Failure* failed = failureOf(read)) return *failed;
   const PartSteps& steps = std::get<PartSteps>(read);
-  const ProgramEnd render = runProgram(machine.programs, renderCommand(machine, steps));
-  if (Outcome failed = finishPart(machine, part, steps, render)) return failed;
+  // The job's other parts are shown beside this one when their batch files can be read.
+  const Result<JobParts> job = readJobParts(machine);
+  const int jobParts = failureOf(job) ? part : std::max(part, std::get<JobParts>(job).count());
+  if (Outcome failed = renderParts(machine, {{part, &steps}}, 1, jobParts).combined()) {
+    return failed;
+  }
   // A last part whose render failed does not glue: the picture could not be complete.
   if (!glue || !steps.glueFile) return std::nullopt;
   return runGlueCall(machine, part, steps);

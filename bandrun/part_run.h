@@ -2,6 +2,7 @@
 // flag file, and for the last part the change to the glue directory and the glue.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,15 @@ Result<PartSteps> readPart(Machine& machine, int part);
 // bandrender.
 std::vector<std::string> renderCommand(Machine& machine, const PartSteps& steps);
 
-// After the render: writes the flag file whatever the render's end (so that the glue reports
-// the missing band rather than waiting for ever) and gives the part's failure, if any.
-Outcome finishPart(Machine& machine, int part, const PartSteps& steps, const ProgramEnd& render);
+// Starts the part's render with its output appended to the part's log, behind the header of
+// this try, and BANDRENDER_PROGRESS naming its progress file (an earlier render's removed).
+Started startRender(Machine& machine, int part, const PartSteps& steps);
+
+// After the render, which took `renderMilliseconds`: writes the flag file whatever the render's
+// end (so that the glue reports the missing band rather than waiting for ever) and gives the
+// part's failure, if any, with its log's last lines.
+Outcome finishPart(Machine& machine, int part, const PartSteps& steps, const ProgramEnd& render,
+                   std::int64_t renderMilliseconds);
 
 // The last part's glue: the CD line, then the glue batch file that the call line names.
 Outcome runGlueCall(Machine& machine, int part, const PartSteps& steps);

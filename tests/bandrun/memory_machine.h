@@ -45,6 +45,12 @@ class MemoryHost : public Host {
     removed.push_back(resolve(path));
     return std::nullopt;
   }
+  std::optional<std::string> appendToFile(const std::string& path,
+                                          const std::string& bytes) override {
+    if (unwritable.contains(resolve(path))) return "Read-only file system";
+    files[resolve(path)] += bytes;
+    return std::nullopt;
+  }
   std::vector<std::string> directoryEntries(const std::string& path) override {
     const std::string prefix = resolve(path) + "/";
     std::vector<std::string> names;
@@ -93,7 +99,14 @@ class MemoryHost : public Host {
   void pause(int milliseconds) override {
     pauses.push_back(milliseconds);
     now += milliseconds;
+    wall += milliseconds;
   }
+  std::optional<std::string> makeDirectory(const std::string& path) override {
+    directories.insert(resolve(path));
+    return std::nullopt;
+  }
+  std::int64_t unixMillisecondsNow() override { return wall; }
+  std::string computerName() override { return computer; }
 
   std::string directory = "/job";
   std::map<std::string, std::string> files;  // absolute path -> bytes
@@ -104,6 +117,8 @@ class MemoryHost : public Host {
   std::vector<std::string> written;
   std::vector<std::string> removed;
   std::int64_t now = 0;
+  std::int64_t wall = 1'000'000'000;  // the wall clock (Unix ms); each pause moves it
+  std::string computer = "here";
   std::vector<int> pauses;
   int looks = 0;
   std::function<void(int look)> onLook;  // a part finishing while the glue waits
@@ -123,6 +138,17 @@ class ScriptedPrograms : public Programs {
     ++atOnce;
     mostAtOnce = std::max(mostAtOnce, atOnce);
     return {id, {}};
+  }
+
+  Started startWith(const std::vector<std::string>& arguments, const ChildSetup& setup) override {
+    setups.push_back(setup);
+    return start(arguments);
+  }
+
+  // Lets `whileRunning` look in (move the clock, write a progress file) before one ends.
+  std::optional<Ended> waitForAnyWithin(std::span<const ChildId> ids, int milliseconds) override {
+    if (whileRunning && whileRunning(milliseconds)) return std::nullopt;
+    return waitForAny(ids);
   }
 
   Ended waitForAny(std::span<const ChildId> ids) override {
@@ -156,6 +182,8 @@ class ScriptedPrograms : public Programs {
   // What a program whose output is read prints, and how it ends.
   std::function<ProgramEnd(const std::vector<std::string>&, std::string& output)> collect;
   std::function<bool(const std::vector<std::string>&)> endFirst;  // which running one ends
+  std::function<bool(int milliseconds)> whileRunning;  // true: none ends in this timed wait
+  std::vector<ChildSetup> setups;                      // of each startWith
   std::vector<std::vector<std::string>> started;
   std::vector<std::vector<std::string>> ended;
   std::map<ChildId, std::vector<std::string>> running;
@@ -168,6 +196,8 @@ class RecordingConsole : public Console {
   void print(std::string_view text) override { output += text; }
   void printFailure(std::string_view text) override { failures += text; }
   bool lost() const override { return false; }
+  std::optional<int> terminalWidth() override { return width; }
+  std::optional<int> width;  // a terminal of that width; nothing: a file
   std::string output;
   std::string failures;
 };

@@ -1,0 +1,97 @@
+#include "bandrun/part_renders.h"
+
+#include <vector>
+
+#include "bandrun/part_run.h"
+#include "bandrun/progress_display.h"
+
+namespace bandrun {
+namespace {
+
+struct RunningRender {
+  int part = 0;
+  std::int64_t start = 0;  // the monotonic clock's
+};
+
+class PartRenders {
+ public:
+  PartRenders(Machine& machine, const std::map<int, const PartSteps*>& parts, int jobParts)
+      : parts_(parts),
+        display_(machine.host, machine.console, jobParts, partNumbers(parts)),
+        shown_{machine.host, machine.programs, display_, machine.toldOfDosRenderer},
+        machine_(machine) {}
+
+  PartOutcomes run(std::size_t atOnce) {
+    auto next = parts_.begin();
+    while (next != parts_.end() || !running_.empty()) {
+      for (; next != parts_.end() && running_.size() < atOnce; ++next) start(next->first);
+      display_.refresh();
+      if (!running_.empty()) waitAWhile();
+    }
+    display_.finish();
+    machine_.toldOfDosRenderer = shown_.toldOfDosRenderer;
+    return std::move(outcomes_);
+  }
+
+ private:
+  static std::set<int> partNumbers(const std::map<int, const PartSteps*>& parts) {
+    std::set<int> numbers;
+    for (const auto& [part, steps] : parts) numbers.insert(part);
+    return numbers;
+  }
+
+  void start(int part) {
+    const std::int64_t now = shown_.host.millisecondsNow();
+    const Started started = startRender(shown_, part, *parts_.at(part));
+    if (!started.started()) {
+      finish(part, started.refusal, 0);
+      return;
+    }
+    running_.emplace(started.id, RunningRender{part, now});
+    display_.started(part);
+  }
+
+  void waitAWhile() {
+    std::vector<ChildId> ids;
+    ids.reserve(running_.size());
+    for (const auto& [id, render] : running_) ids.push_back(id);
+    const std::optional<Ended> ended =
+        shown_.programs.waitForAnyWithin(ids, kRedrawIntervalMilliseconds);
+    if (!ended) return;
+    const RunningRender render = running_.at(ended->id);
+    running_.erase(ended->id);
+    finish(render.part, ended->end, shown_.host.millisecondsNow() - render.start);
+  }
+
+  void finish(int part, const ProgramEnd& end, std::int64_t took) {
+    display_.ended(part, end.succeeded());
+    outcomes_.record(part, finishPart(shown_, part, *parts_.at(part), end, took));
+  }
+
+  const std::map<int, const PartSteps*>& parts_;
+  ProgressDisplay display_;
+  Machine shown_;  // the machine with the display as its console
+  Machine& machine_;
+  std::map<ChildId, RunningRender> running_;
+  PartOutcomes outcomes_;
+};
+
+}  // namespace
+
+void PartOutcomes::record(int part, Outcome outcome) {
+  if (outcome) failures_.emplace(part, std::move(*outcome));
+}
+
+Outcome PartOutcomes::combined() const {
+  if (failures_.empty()) return std::nullopt;
+  Failure all{failures_.begin()->second.status, ""};
+  for (const auto& [part, failure] : failures_) all.message += failure.message;
+  return all;
+}
+
+PartOutcomes renderParts(Machine& machine, const std::map<int, const PartSteps*>& parts,
+                         std::size_t atOnce, int jobParts) {
+  return PartRenders(machine, parts, jobParts).run(atOnce);
+}
+
+}  // namespace bandrun
