@@ -64,6 +64,23 @@ std::optional<CommandLine> readSlurm(Arguments options) {
   return line;
 }
 
+std::optional<CommandLine> readStatus(Arguments options) {
+  CommandLine line{.command = Command::status};
+  if (options.empty()) return line;
+  if (options.size() != 1 || options[0] != "--json") return std::nullopt;
+  line.json = true;
+  return line;
+}
+
+// A name that begins with "-" would be an option mistyped, not a picture anyone wants.
+std::optional<CommandLine> readPreview(Arguments options) {
+  CommandLine line{.command = Command::preview};
+  if (options.empty()) return line;
+  if (options.size() != 1 || options[0].empty() || options[0].starts_with('-')) return std::nullopt;
+  line.previewName = options[0];
+  return line;
+}
+
 }  // namespace
 
 std::optional<CommandLine> readCommandLine(Arguments arguments) {
@@ -76,6 +93,8 @@ std::optional<CommandLine> readCommandLine(Arguments arguments) {
   if (command == "glue") return readGlue(options);
   if (command == "local") return readLocal(options);
   if (command == "slurm") return readSlurm(options);
+  if (command == "status") return readStatus(options);
+  if (command == "preview") return readPreview(options);
   return std::nullopt;
 }
 

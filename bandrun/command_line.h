@@ -8,7 +8,7 @@
 
 namespace bandrun {
 
-enum class Command { help, version, part, glue, local, slurm };
+enum class Command { help, version, part, glue, local, slurm, status, preview };
 
 struct CommandLine {
   Command command = Command::help;
@@ -18,6 +18,8 @@ struct CommandLine {
   std::optional<int> jobs{};                 // local: nothing runs every part at once
   bool wait = false;                         // slurm: follow the jobs to their end
   std::vector<std::string> sbatchOptions{};  // slurm: what follows "--"
+  bool json = false;                         // status: one JSON document
+  std::optional<std::string> previewName{};  // preview: nothing gives <scene>-preview.TGA
 };
 
 // `arguments` without the program's own name; nothing when they make no command.

@@ -57,10 +57,13 @@ Result<GlueSteps> readGlue(Machine& machine, const std::string& glueFile) {
   return readGlueFile(path, std::get<std::string>(text));
 }
 
+std::string bandcatFileName(const std::string& name) {
+  return name.find('.') == std::string::npos ? name + ".TGA" : name;
+}
+
 std::string pictureName(const GlueSteps& steps) {
   if (steps.bandcatArguments.empty()) return "";
-  const std::string& name = steps.bandcatArguments.front();
-  return name.find('.') == std::string::npos ? name + ".TGA" : name;
+  return bandcatFileName(steps.bandcatArguments.front());
 }
 
 Outcome runGlue(Machine& machine, const std::string& glueFile, std::optional<int> timeoutSeconds) {

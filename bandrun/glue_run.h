@@ -20,8 +20,10 @@ inline constexpr const char* kHookNames[] = {"process", "process.sh"};
 // Reads and checks the glue batch file.
 Result<GlueSteps> readGlue(Machine& machine, const std::string& glueFile);
 
-// The picture that the bandcat line makes: its name as bandcat completes it (".TGA" added to a
-// name without a dot).
+// A name of the bandcat line as bandcat completes it: ".TGA" added to a name without a dot.
+std::string bandcatFileName(const std::string& name);
+
+// The picture that the bandcat line makes.
 std::string pictureName(const GlueSteps& steps);
 
 // `glueFile` is read in the current directory, which is the glue directory; without a

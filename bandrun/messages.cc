@@ -26,6 +26,8 @@ std::string usage() {
          "       bandrun glue [--timeout SECONDS]\n"
          "       bandrun local [-j N]\n"
          "       bandrun slurm [--wait] [-- SBATCH-OPTIONS...]\n"
+         "       bandrun status [--json]\n"
+         "       bandrun preview [NAME]\n"
          "       bandrun --help | --version\n"
          "Carries out, in the job's directory, the batch files that bandjobs wrote there.\n"
          "  part N    partN.bat: its render line, its flag file and, for the last part, glue.bat\n"
@@ -33,7 +35,10 @@ std::string usage() {
          "            (an executable process or process.sh here), removes the flag files\n"
          "  local     every part on this computer, N at a time (default: all), then the glue\n"
          "  slurm     the parts as one Slurm array job, the glue as a job that runs after them;\n"
-         "            --wait follows them to their end\n";
+         "            --wait follows them to their end\n"
+         "  status    each part's state, then the glue's and the picture's; --json for scripts\n"
+         "            (exit status 0: the picture is complete, 1: not yet, 3: a part failed)\n"
+         "  preview   the bands complete so far glued into NAME (default <scene>-preview.TGA)\n";
 }
 
 std::string version() { return std::string("bandrun ") + bandfarm::kVersion + "\n"; }
@@ -145,6 +150,24 @@ std::string flagNotRemoved(const std::string& flagPath, const std::string& reaso
 
 std::string pictureComplete(const std::string& picture) {
   return "bandrun: the picture " + picture + " is complete\n";
+}
+
+std::string previewIsThePicture(const std::string& name) {
+  return kFailure + "the preview may not be named " + name + ": that is the job's own picture\n";
+}
+
+std::string noBandForPreview() {
+  return kFailure + "no part's band is complete and current yet: no preview\n";
+}
+
+std::string previewHolds(const std::string& name, const std::vector<int>& parts, int jobParts) {
+  std::vector<std::string> numbers;
+  numbers.reserve(parts.size());
+  for (const int part : parts) numbers.push_back(std::to_string(part));
+  const bool whole = static_cast<int>(parts.size()) == jobParts;
+  return "bandrun: the preview " + name + " holds part" + (parts.size() == 1 ? " " : "s ") +
+         listed(numbers) + " of " + std::to_string(jobParts) +
+         (whole ? "" : "; the rows of the others are black") + "\n";
 }
 
 std::string submissionFailed(const std::string& what, const std::string& end) {

@@ -45,6 +45,11 @@ std::string hookFailed(const std::string& hook, const std::string& end);
 std::string flagNotRemoved(const std::string& flagPath, const std::string& reason);
 std::string pictureComplete(const std::string& picture);
 
+// The preview.
+std::string previewIsThePicture(const std::string& name);
+std::string noBandForPreview();
+std::string previewHolds(const std::string& name, const std::vector<int>& parts, int jobParts);
+
 // Slurm.
 std::string submissionFailed(const std::string& what, const std::string& end);
 std::string submitted(const std::string& arrayJob, int parts, const std::string& glueJob);

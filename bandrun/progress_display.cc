@@ -1,6 +1,5 @@
 #include "bandrun/progress_display.h"
 
-#include "bandrun/render_progress.h"
 
 namespace bandrun {
 namespace {
@@ -18,6 +17,16 @@ PartPhase phaseOf(RenderState state) {
 }
 
 }  // namespace
+
+PartView progressView(int part, const RenderProgress& progress) {
+  return PartView{part,
+                  phaseOf(progress.state),
+                  progress.start,
+                  progress.updated,
+                  progress.updated,
+                  progress.done,
+                  progress.total};
+}
 
 ProgressDisplay::ProgressDisplay(Host& host, Console& console, int parts,
                                  std::set<int> renderedHere)
@@ -53,13 +62,14 @@ void ProgressDisplay::readProgress(PartView& view) {
   if (here && view.phase != PartPhase::rendering) return;
   const std::optional<RenderProgress> progress = partProgress(host_, view.part);
   if (!progress) return;
-  view.done = progress->done;
-  view.total = progress->total;
-  view.updated = progress->updated;
-  if (here) return;
-  view.phase = phaseOf(progress->state);
-  view.start = progress->start;
-  view.end = progress->updated;
+  const PartView told = progressView(view.part, *progress);
+  if (!here) {
+    view = told;
+    return;
+  }
+  view.done = told.done;
+  view.total = told.total;
+  view.updated = told.updated;
 }
 
 void ProgressDisplay::refresh() {

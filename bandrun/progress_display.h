@@ -13,10 +13,14 @@
 #include "bandrun/console.h"
 #include "bandrun/host.h"
 #include "bandrun/progress_view.h"
+#include "bandrun/render_progress.h"
 
 namespace bandrun {
 
 inline constexpr int kRedrawIntervalMilliseconds = 250;
+
+// A part as its progress file tells it.
+PartView progressView(int part, const RenderProgress& progress);
 
 // A console in front of bandrun's own: what is printed through it goes above the live lines.
 class ProgressDisplay : public Console {

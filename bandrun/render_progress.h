@@ -25,6 +25,10 @@ struct RenderProgress {
   RenderState state = RenderState::rendering;
 };
 
+// A render whose progress file has not been rewritten for this long (bandrender rewrites it
+// every second while it renders) is lost when its process cannot be seen, on another computer.
+inline constexpr std::int64_t kProgressLostMilliseconds = 60'000;
+
 // Nothing when the text is no whole progress record (a field missing, not a number, an
 // unknown state).
 std::optional<RenderProgress> readRenderProgress(const std::string& text);

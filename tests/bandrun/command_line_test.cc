@@ -33,6 +33,13 @@ TEST(CommandLine, ReadsEachCommandAndItsOptions) {
   EXPECT_EQ(slurm->sbatchOptions, (Words{"--partition=render", "-o", "log-%j"}));
   EXPECT_FALSE(read({"slurm"})->wait);
   EXPECT_TRUE(read({"slurm", "--"})->sbatchOptions.empty());
+
+  EXPECT_EQ(read({"status"})->command, Command::status);
+  EXPECT_FALSE(read({"status"})->json);
+  EXPECT_TRUE(read({"status", "--json"})->json);
+  EXPECT_EQ(read({"preview"})->command, Command::preview);
+  EXPECT_EQ(read({"preview"})->previewName, std::nullopt);
+  EXPECT_EQ(read({"preview", "look.tga"})->previewName, "look.tga");
 }
 
 TEST(CommandLine, RefusesWhatMakesNoCommand) {
@@ -58,6 +65,11 @@ TEST(CommandLine, RefusesWhatMakesNoCommand) {
       {"local", "2"},
       {"slurm", "--partition=render"},
       {"slurm", "--wait", "--wait"},
+      {"status", "--jsn"},
+      {"status", "--json", "--json"},
+      {"preview", "a.tga", "b.tga"},
+      {"preview", "--json"},
+      {"preview", ""},
   };
   for (const Words& words : refused) {
     std::string shown;
