@@ -76,6 +76,16 @@ class RealHostFiles : public HostFiles {
   }
 
   void removeBand(const std::string& path) override { host::removePlainFile(path); }
+
+  FileStatus replaceFile(const std::string& path, const std::string& text) override {
+    FileStatus status = FileStatus::Ok;
+    const std::unique_ptr<BandFile> file = createBand(path, status);
+    if (!file) return status;
+    if (status = file->write(std::as_bytes(std::span(text))); status != FileStatus::Ok) {
+      return status;
+    }
+    return file->commit();
+  }
 };
 
 }  // namespace

@@ -36,6 +36,8 @@ class HostFiles {
                                                bandfarm::FileStatus& status) = 0;
   // An older band image must not be glued in place of one that failed.
   virtual void removeBand(const std::string& path) = 0;
+  // A small file replaced whole: a reader sees the older text or `text`, never a mix.
+  virtual bandfarm::FileStatus replaceFile(const std::string& path, const std::string& text) = 0;
 };
 
 std::unique_ptr<HostFiles> hostFiles();

@@ -8,6 +8,7 @@
 #include "bandrender/host_files.h"
 #include "bandrender/render_run.h"
 #include "bandrender/renderer.h"
+#include "bandrender/surroundings.h"
 #include "common/invocation.h"
 #include "common/process.h"
 #include "common/replacement_file.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string>& arguments = invocation.texts();
   const auto renderer = bandrender::childProcessRenderer();
   const auto files = bandrender::hostFiles();
-  return bandrender::runRender(arguments, bandrender::hostNameOfDosName, *renderer, *files,
-                               std::cout, std::cerr);
+  return bandrender::runRender(arguments, bandrender::hostNameOfDosName,
+                               bandrender::currentSurroundings(), *renderer, *files, std::cout,
+                               std::cerr);
 }

@@ -190,4 +190,9 @@ std::string couldNotWriteBand(const std::string& bandName, bandfarm::FileStatus 
          "\n";
 }
 
+std::string couldNotWriteProgress(const std::string& path, bandfarm::FileStatus status) {
+  return kPrefix + "could not write the progress file " + path + ": " + fileStatusText(status) +
+         "\n";
+}
+
 }  // namespace bandrender::messages

@@ -28,5 +28,6 @@ std::string wrongPicture(const std::string& renderer, const PictureCheck& check,
 std::string pictureCutShort(const std::string& renderer, long long bytes, long long needed);
 std::string couldNotReadPicture(const std::string& renderer);
 std::string couldNotWriteBand(const std::string& bandName, bandfarm::FileStatus status);
+std::string couldNotWriteProgress(const std::string& path, bandfarm::FileStatus status);
 
 }  // namespace bandrender::messages

@@ -13,6 +13,8 @@ constexpr char kTgaOutput[] = "+FT";
 constexpr int kLargestTgaSide = 65535;  // a 16-bit header field
 constexpr std::string_view kAntialiasOption = "antialias=";
 constexpr std::string_view kBlockSizeOption = "render_block_size=";
+constexpr std::string_view kVerboseOption = "verbose=";
+constexpr char kVerboseOn[] = "+V";
 constexpr std::array<std::string_view, 4> kTrueValues = {"on", "true", "yes", "1"};
 
 // POV-Ray reads each command-line switch again as an option line, where a blank ends the value:
@@ -55,6 +57,10 @@ bool isSwitchMark(char character) { return character == '+' || character == '-';
 
 // "+A", "+A0.3" switch antialiasing on, "-A", "-A0.3" off; "+AM2", "+AJ" and the like are other
 // antialiasing settings that leave it as it is.
+bool isTrueValue(std::string_view value) {
+  return std::find(kTrueValues.begin(), kTrueValues.end(), loweredText(value)) != kTrueValues.end();
+}
+
 std::optional<bool> antialiasSwitch(std::string_view argument) {
   if (argument.size() >= 2 && isSwitchMark(argument[0]) && lowered(argument[1]) == 'a') {
     const std::string_view rest = argument.substr(2);
@@ -64,8 +70,18 @@ std::optional<bool> antialiasSwitch(std::string_view argument) {
     return std::nullopt;
   }
   if (startsWithIgnoringCase(argument, kAntialiasOption)) {
-    const std::string value = loweredText(argument.substr(kAntialiasOption.size()));
-    return std::find(kTrueValues.begin(), kTrueValues.end(), value) != kTrueValues.end();
+    return isTrueValue(argument.substr(kAntialiasOption.size()));
+  }
+  return std::nullopt;
+}
+
+// "+V" switches the renderer's verbose messages on, "-V" off; so does "Verbose=<bool>".
+std::optional<bool> verboseSwitch(std::string_view argument) {
+  if (argument.size() == 2 && isSwitchMark(argument[0]) && lowered(argument[1]) == 'v') {
+    return argument[0] == '+';
+  }
+  if (startsWithIgnoringCase(argument, kVerboseOption)) {
+    return isTrueValue(argument.substr(kVerboseOption.size()));
   }
   return std::nullopt;
 }
@@ -146,6 +162,7 @@ std::optional<LineRefusal> readArgument(const std::string& argument, const HostN
   if (const std::optional<bool> antialias = antialiasSwitch(argument)) {
     reading.line.antialiased = *antialias;
   }
+  if (const std::optional<bool> verbose = verboseSwitch(argument)) reading.line.verbose = *verbose;
   if (const std::optional<std::string_view> size = blockSizeValue(argument)) {
     const std::optional<int> blockSize = wholeNumber(*size);
     if (!blockSize || *blockSize < 1) return LineRefusal{LineFault::blockSizeNotNumber, argument};
@@ -202,6 +219,9 @@ RowRange rowsToRender(const RenderLine& line) {
 std::vector<std::string> rendererArguments(const RenderLine& line, RowRange rows,
                                            const std::string& picturePath) {
   std::vector<std::string> arguments = line.renderer;
+  // The progress records come only with the verbose messages; bandrender hides them again
+  // unless the user's own switches asked for them.
+  arguments.emplace_back(kVerboseOn);
   arguments.emplace_back(kTgaOutput);
   arguments.push_back(fileSwitch("+O", picturePath));
   // POV-Ray counts rows from 1, both ends included.

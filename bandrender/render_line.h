@@ -33,6 +33,7 @@ struct RenderLine {
   int height = 0;
   RowRange band;
   bool antialiased = false;  // as the last antialiasing switch left it
+  bool verbose = false;      // as the last verbose switch left it: the user's own +V
   int blockSize = kDefaultBlockSize;
 };
 

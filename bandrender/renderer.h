@@ -1,9 +1,11 @@
 #pragma once
-// The renderer as a band render starts it: a program run to its end with an argument vector.
+// The renderer as a band render starts it: a program run to its end with an argument vector,
+// its output taken as it comes.
 
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "common/process.h"
 
@@ -14,11 +16,21 @@ struct RendererEnd {
   bandfarm::ProcessEnd end;
 };
 
+// What the renderer writes, handed over in the order it comes.
+class RendererOutput {
+ public:
+  virtual ~RendererOutput() = default;
+  virtual void standardOutput(std::string_view bytes) = 0;
+  virtual void standardError(std::string_view bytes) = 0;
+  // After each piece of output, and at least once a second while none comes.
+  virtual void pulse() = 0;
+};
+
 class Renderer {
  public:
   virtual ~Renderer() = default;
-  // `arguments[0]` is the program; what it prints goes to the user as it comes.
-  virtual RendererEnd run(std::span<const std::string> arguments) = 0;
+  // `arguments[0]` is the program.
+  virtual RendererEnd run(std::span<const std::string> arguments, RendererOutput& output) = 0;
 };
 
 // The renderer as a child process of this program.

@@ -1,10 +1,14 @@
 #include "bandrun/glue_run.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
+#include "bandrun/band_currency.h"
 #include "bandrun/batch_files.h"
 #include "bandrun/flag_wait.h"
 #include "bandrun/messages.h"
+#include "bandrun/part_run.h"
 
 namespace bandrun {
 namespace {
@@ -46,6 +50,54 @@ Outcome removeFlags(Machine& machine, const GlueSteps& steps) {
   return std::nullopt;
 }
 
+// The glue's view of the parts' flags: an earlier run's flag does not count, a FAILED one ends
+// the glue. Each part's batch file is read once; a flag whose part has no batch file here
+// counts as it stands.
+class FlagJudge {
+ public:
+  explicit FlagJudge(Machine& machine) : machine_(machine) {}
+
+  Result<bool> operator()(const std::string& flagName, const std::string& entry) {
+    const std::optional<PartSteps>& steps = stepsOf(partOfFlag(flagName));
+    CurrencyLimit limit;
+    if (steps) limit = currencyLimit(machine_.host, partOfFlag(flagName), *steps);
+    if (limit.unseenScene) tellOnce(messages::sceneUnseen(flagName, *limit.unseenScene));
+    const FlagReading flag = readFlag(machine_.host, entry, limit);
+    switch (flag.state) {
+      case FlagState::earlier:
+        tellOnce(messages::earlierRunsFlag(flagName, flag.detail));
+        return false;
+      case FlagState::failed:
+        return Failure{kExitFailed, messages::partFailedByFlag(flagName, flag.detail)};
+      case FlagState::missing:
+        return false;
+      case FlagState::succeeded:
+        break;
+    }
+    return true;
+  }
+
+ private:
+  const std::optional<PartSteps>& stepsOf(int part) {
+    auto known = steps_.find(part);
+    if (known != steps_.end()) return known->second;
+    std::optional<PartSteps> steps;
+    if (part > 0) {
+      Result<PartSteps> read = readPart(machine_, part);
+      if (!failureOf(read)) steps = std::get<PartSteps>(std::move(read));
+    }
+    return steps_.emplace(part, std::move(steps)).first->second;
+  }
+
+  void tellOnce(const std::string& message) {
+    if (told_.insert(message).second) machine_.console.print(message);
+  }
+
+  Machine& machine_;
+  std::map<int, std::optional<PartSteps>> steps_;
+  std::set<std::string> told_;
+};
+
 }  // namespace
 
 Result<GlueSteps> readGlue(Machine& machine, const std::string& glueFile) {
@@ -71,7 +123,10 @@ Outcome runGlue(Machine& machine, const std::string& glueFile, std::optional<int
   if (const Failure* failed = failureOf(read)) return *failed;
   const GlueSteps& steps = std::get<GlueSteps>(read);
 
-  const std::vector<std::string> missing = waitForFlags(machine, steps.flagNames, timeoutSeconds);
+  const Result<std::vector<std::string>> waited =
+      waitForFlags(machine, steps.flagNames, timeoutSeconds, FlagJudge(machine));
+  if (const Failure* failed = failureOf(waited)) return *failed;
+  const std::vector<std::string>& missing = std::get<0>(waited);
   if (!missing.empty()) {
     return Failure{kExitFailed, messages::flagsMissing(timeoutSeconds.value_or(0), missing)};
   }

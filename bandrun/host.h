@@ -42,11 +42,30 @@ class Host {
   virtual std::int64_t millisecondsNow() = 0;  // a monotonic clock
   virtual void pause(int milliseconds) = 0;
 
+  // The job's state (locks, records, file times), shared with the other computers of the job.
+  // Up to `bytes` bytes from the start of a regular file (a band's header, never the band).
+  virtual Result<std::string> readFileStart(const std::string& path, std::size_t bytes) = 0;
+  // Creates `path` holding `bytes` only when nothing has that name yet: a create with O_EXCL,
+  // which NFS v3 and later make atomic on the server. Nothing, kAlreadyThere, or the reason.
+  virtual std::optional<std::string> createExclusively(const std::string& path,
+                                                       const std::string& bytes) = 0;
+  // Gives `from` the name `to` in one step, replacing what had that name.
+  virtual std::optional<std::string> renameFile(const std::string& from, const std::string& to) = 0;
   // Makes the directory unless it is there.
   virtual std::optional<std::string> makeDirectory(const std::string& path) = 0;
+  // The time of the file's last change, as Unix time in milliseconds; nothing when there is no
+  // such file.
+  virtual std::optional<std::int64_t> modificationTime(const std::string& path) = 0;
+  // The directory with every symbolic link and "." or ".." resolved; nothing when it is none.
+  virtual std::optional<std::string> realDirectory(const std::string& path) = 0;
   virtual std::int64_t unixMillisecondsNow() = 0;  // the wall clock, as file times are kept
   virtual std::string computerName() = 0;
+  virtual long long processId() = 0;
+  // Whether a process of this computer with that id is there (a zombie counts as gone).
+  virtual bool processAlive(long long process) = 0;
 };
+
+inline constexpr char kAlreadyThere[] = "File exists";
 
 // The host as it is.
 Host& realHost();

@@ -3,13 +3,17 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "bandrun/descriptor_posix.h"
@@ -26,35 +30,47 @@ bool isRegular(int descriptor) {
   return ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
 }
 
-// Writes `bytes` whole and closes the file, so that a failing close is seen.
-std::optional<std::string> writeAll(Descriptor& file, const std::string& bytes) {
+std::optional<std::string> writeAll(int descriptor, const std::string& bytes) {
   std::size_t written = 0;
   while (written < bytes.size()) {
-    const ssize_t put = ::write(file.get(), bytes.data() + written, bytes.size() - written);
+    const ssize_t put = ::write(descriptor, bytes.data() + written, bytes.size() - written);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return reasonOf(put < 0 ? errno : ENOSPC);
     written += static_cast<std::size_t>(put);
   }
-  if (const int error = file.close()) return reasonOf(error);
   return std::nullopt;
+}
+
+// A zombie has ended: only its parent has not yet heard of it.
+bool isZombie(long long process) {
+  std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t name = line.rfind(')');
+  return name != std::string::npos && line.compare(name, 3, ") Z") == 0;
 }
 
 class PosixHost : public Host {
  public:
   Result<std::string> readFile(const std::string& path) override {
+    return readFileStart(path, std::string::npos);
+  }
+
+  Result<std::string> readFileStart(const std::string& path, std::size_t limit) override {
     // Non-blocking, so that opening a FIFO does not wait for a writer.
     Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0) return Failure{kExitFailed, reasonOf(errno)};
     if (!isRegular(file.get())) return Failure{kExitFailed, "not a regular file"};
     std::string bytes;
     char buffer[4096];
-    for (;;) {
-      const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+    while (bytes.size() < limit) {
+      const ssize_t got = ::read(file.get(), buffer, std::min(sizeof buffer, limit - bytes.size()));
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) return Failure{kExitFailed, reasonOf(errno)};
       if (got == 0) return bytes;
       bytes.append(buffer, static_cast<std::size_t>(got));
     }
+    return bytes;
   }
 
   std::optional<std::string> writeFile(const std::string& path, const std::string& bytes) override {
@@ -63,7 +79,9 @@ class PosixHost : public Host {
     if (file.get() < 0) return errno == ELOOP ? "a symbolic link" : reasonOf(errno);
     if (!isRegular(file.get())) return "not a regular file";
     if (::ftruncate(file.get(), 0) != 0) return reasonOf(errno);
-    return writeAll(file, bytes);
+    if (auto fault = writeAll(file.get(), bytes)) return fault;
+    if (const int error = file.close()) return reasonOf(error);
+    return std::nullopt;
   }
 
   std::optional<std::string> appendToFile(const std::string& path,
@@ -72,7 +90,67 @@ class PosixHost : public Host {
         path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
     if (file.get() < 0) return errno == ELOOP ? "a symbolic link" : reasonOf(errno);
     if (!isRegular(file.get())) return "not a regular file";
-    return writeAll(file, bytes);
+    if (auto fault = writeAll(file.get(), bytes)) return fault;
+    if (const int error = file.close()) return reasonOf(error);
+    return std::nullopt;
+  }
+
+  std::optional<std::string> createExclusively(const std::string& path,
+                                               const std::string& bytes) override {
+    Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (file.get() < 0) return errno == EEXIST ? kAlreadyThere : reasonOf(errno);
+    std::optional<std::string> fault = writeAll(file.get(), bytes);
+    if (const int error = file.close(); error != 0 && !fault) fault = reasonOf(error);
+    if (fault) ::unlink(path.c_str());
+    return fault;
+  }
+
+  std::optional<std::string> renameFile(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) return reasonOf(errno);
+    return std::nullopt;
+  }
+
+  std::optional<std::string> makeDirectory(const std::string& path) override {
+    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return reasonOf(errno);
+    return std::nullopt;
+  }
+
+  std::optional<std::int64_t> modificationTime(const std::string& path) override {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    constexpr std::int64_t kNanosecondsPerMillisecond = 1000000;
+    return std::int64_t{status.st_mtim.tv_sec} * 1000 +
+           status.st_mtim.tv_nsec / kNanosecondsPerMillisecond;
+  }
+
+  std::optional<std::string> realDirectory(const std::string& path) override {
+    char resolved[PATH_MAX];
+    struct stat status {};
+    if (::realpath(path.c_str(), resolved) == nullptr || ::stat(resolved, &status) != 0 ||
+        !S_ISDIR(status.st_mode)) {
+      return std::nullopt;
+    }
+    return std::string(resolved);
+  }
+
+  std::int64_t unixMillisecondsNow() override {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  }
+
+  std::string computerName() override {
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return "localhost";
+    return name;
+  }
+
+  long long processId() override { return ::getpid(); }
+
+  bool processAlive(long long process) override {
+    if (process <= 0) return false;
+    const bool there = ::kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM;
+    return there && !isZombie(process);
   }
 
   std::optional<std::string> removeFile(const std::string& path) override {
@@ -134,23 +212,6 @@ class PosixHost : public Host {
 
   void pause(int milliseconds) override {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-  }
-
-  std::optional<std::string> makeDirectory(const std::string& path) override {
-    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return reasonOf(errno);
-    return std::nullopt;
-  }
-
-  std::int64_t unixMillisecondsNow() override {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-  }
-
-  std::string computerName() override {
-    char name[HOST_NAME_MAX + 1] = {};
-    if (::gethostname(name, sizeof name - 1) != 0) return "localhost";
-    return name;
   }
 };
 

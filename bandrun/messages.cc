@@ -1,6 +1,7 @@
 #include "bandrun/messages.h"
 
 #include <cctype>
+#include <ctime>
 
 #include "bandrun/batch_files.h"
 #include "bandrun/progress_view.h"
@@ -89,10 +90,10 @@ std::string throughBandrender(const std::string& renderer) {
          "; it runs as bandrender povray\n";
 }
 
-std::string renderFailed(int part, const std::string& program, const std::string& end,
-                         const std::string& log, const std::vector<std::string>& logTail) {
-  std::string text = kFailure + partName(part) + ": the render failed: " + program + " " + end +
-                     "; its log: " + log;
+std::string renderFailed(int part, const std::string& cause, const std::string& log,
+                         const std::vector<std::string>& logTail) {
+  std::string text =
+      kFailure + partName(part) + ": the render failed: " + cause + "; its log: " + log;
   if (logTail.empty()) return text + "\n";
   text += ", ending:\n";
   for (const std::string& line : logTail) text += "    " + line + "\n";
@@ -114,6 +115,36 @@ std::string flagUnwritable(int part, const std::string& flagPath, const std::str
 
 std::string partDone(int part, std::int64_t milliseconds) {
   return "bandrun: " + partName(part) + " rendered in " + durationText(milliseconds) + "\n";
+}
+
+std::string partHeld(int part, const std::string& holder, const std::string& lockPath) {
+  return kFailure + partName(part) + " is being rendered by another run (" + holder +
+         "; its lock: " + lockPath + "): not started twice\n";
+}
+
+std::string lockUnmade(int part, const std::string& lockPath, const std::string& reason) {
+  return kFailure + partName(part) + ": cannot make its lock " + lockPath + ": " + reason + "\n";
+}
+
+std::string recordUnwritable(int part, const std::string& recordPath, const std::string& reason) {
+  return kFailure + partName(part) + ": cannot write its record " + recordPath + ": " + reason +
+         "\n";
+}
+
+std::string ownFlagNotRemoved(int part, const std::string& flagPath, const std::string& reason) {
+  return kFailure + partName(part) + ": cannot remove its earlier flag file " + flagPath + ": " +
+         reason + "\n";
+}
+
+std::string lockHolder(const std::string& computer, long long process, long long sinceMs) {
+  const std::time_t seconds = static_cast<std::time_t>(sinceMs / 1000);
+  std::tm local{};
+  char since[32] = "?";
+  if (localtime_r(&seconds, &local) != nullptr) {
+    std::strftime(since, sizeof since, "%Y-%m-%d %H:%M:%S", &local);
+  }
+  return "computer " + (computer.empty() ? std::string("?") : computer) + ", process " +
+         std::to_string(process) + ", since " + since;
 }
 
 std::string flagOwner(const std::string& flagName) {
@@ -146,6 +177,22 @@ std::string hookFailed(const std::string& hook, const std::string& end) {
 
 std::string flagNotRemoved(const std::string& flagPath, const std::string& reason) {
   return kFailure + "cannot remove the flag file " + flagPath + ": " + reason + "\n";
+}
+
+std::string earlierRunsFlag(const std::string& flagName, const std::string& why) {
+  return "bandrun: " + flagOwner(flagName) + ": its flag is " + why +
+         ", an earlier run's: waiting for this run's\n";
+}
+
+std::string sceneUnseen(const std::string& flagName, const std::string& scene) {
+  return "bandrun: " + flagOwner(flagName) + ": its scene " + scene +
+         " is on a drive that does not exist here: its flag counts as it stands\n";
+}
+
+std::string partFailedByFlag(const std::string& flagName, const std::string& cause) {
+  return kFailure + flagOwner(flagName) + " failed, its flag " + flagName +
+         " says: " + (cause.empty() ? std::string("no cause given") : cause) +
+         ": the picture cannot be glued\n";
 }
 
 std::string pictureComplete(const std::string& picture) {

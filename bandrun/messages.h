@@ -29,13 +29,19 @@ std::string noDirectory(const std::string& fileName, const std::string& director
 
 // A part.
 std::string throughBandrender(const std::string& renderer);
-// With the part's log and its last lines.
-std::string renderFailed(int part, const std::string& program, const std::string& end,
-                         const std::string& log, const std::vector<std::string>& logTail);
+// With the part's log and its try's last lines.
+std::string renderFailed(int part, const std::string& cause, const std::string& log,
+                         const std::vector<std::string>& logTail);
 std::string noStateDirectory(const std::string& reason);
 std::string logUnwritable(const std::string& log, const std::string& reason);
 std::string flagUnwritable(int part, const std::string& flagPath, const std::string& reason);
 std::string partDone(int part, std::int64_t milliseconds);
+std::string partHeld(int part, const std::string& holder, const std::string& lockPath);
+std::string lockUnmade(int part, const std::string& lockPath, const std::string& reason);
+std::string recordUnwritable(int part, const std::string& recordPath, const std::string& reason);
+std::string ownFlagNotRemoved(int part, const std::string& flagPath, const std::string& reason);
+// "computer node3, process 4242, since 2026-12-25 19:20:11" (local time).
+std::string lockHolder(const std::string& computer, long long process, long long sinceMs);
 
 // The glue.
 std::string waitingFor(const std::vector<std::string>& flagNames);
@@ -43,6 +49,9 @@ std::string flagsMissing(int seconds, const std::vector<std::string>& flagNames)
 std::string bandcatFailed(const std::string& end);
 std::string hookFailed(const std::string& hook, const std::string& end);
 std::string flagNotRemoved(const std::string& flagPath, const std::string& reason);
+std::string earlierRunsFlag(const std::string& flagName, const std::string& why);
+std::string sceneUnseen(const std::string& flagName, const std::string& scene);
+std::string partFailedByFlag(const std::string& flagName, const std::string& cause);
 std::string pictureComplete(const std::string& picture);
 
 // The preview.

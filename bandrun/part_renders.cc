@@ -1,5 +1,6 @@
 #include "bandrun/part_renders.h"
 
+#include <memory>
 #include <vector>
 
 #include "bandrun/part_run.h"
@@ -40,9 +41,17 @@ class PartRenders {
     return numbers;
   }
 
+  // A part that another run holds is not started; its refusal is its outcome.
   void start(int part) {
+    const PartSteps& steps = *parts_.at(part);
+    Result<std::unique_ptr<PartLock>> lock = beginPart(shown_, part, steps);
+    if (const Failure* refused = failureOf(lock)) {
+      outcomes_.record(part, *refused);
+      return;
+    }
+    locks_.emplace(part, std::get<std::unique_ptr<PartLock>>(std::move(lock)));
     const std::int64_t now = shown_.host.millisecondsNow();
-    const Started started = startRender(shown_, part, *parts_.at(part));
+    const Started started = startRender(shown_, part, steps);
     if (!started.started()) {
       finish(part, started.refusal, 0);
       return;
@@ -66,6 +75,7 @@ class PartRenders {
   void finish(int part, const ProgramEnd& end, std::int64_t took) {
     display_.ended(part, end.succeeded());
     outcomes_.record(part, finishPart(shown_, part, *parts_.at(part), end, took));
+    locks_.erase(part);
   }
 
   const std::map<int, const PartSteps*>& parts_;
@@ -73,6 +83,7 @@ class PartRenders {
   Machine shown_;  // the machine with the display as its console
   Machine& machine_;
   std::map<ChildId, RunningRender> running_;
+  std::map<int, std::unique_ptr<PartLock>> locks_;  // held while the part renders
   PartOutcomes outcomes_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bandrun/band_currency.h"
 #include "bandrun/glue_run.h"
 #include "bandrun/job_parts.h"
 #include "bandrun/job_state.h"
@@ -10,6 +11,7 @@
 #include "bandrun/part_renders.h"
 #include "bandrun/render_command.h"
 #include "bandrun/render_progress.h"
+#include "bandrun/render_record.h"
 
 namespace bandrun {
 namespace {
@@ -19,6 +21,23 @@ constexpr char kLineEnd[] = "\r\n";
 Failure appended(Failure failure, const std::string& message) {
   failure.message += message;
   return failure;
+}
+
+std::string renderLine(const PartSteps& steps) {
+  std::string line;
+  for (const std::string& word : steps.render) line += (line.empty() ? "" : " ") + word;
+  return line;
+}
+
+Failure lockRefused(int part, const LockRefusal& refusal) {
+  if (!refusal.holder) {
+    return Failure{kExitFailed, messages::lockUnmade(part, partLockPath(part), refusal.reason)};
+  }
+  const LockHolder& holder = *refusal.holder;
+  return Failure{
+      kExitFailed,
+      messages::partHeld(part, messages::lockHolder(holder.computer, holder.process, holder.since),
+                         partLockPath(part))};
 }
 
 }  // namespace
@@ -43,6 +62,22 @@ std::vector<std::string> renderCommand(Machine& machine, const PartSteps& steps)
   return renderArguments(steps, companionProgram(machine.host, kBandrenderProgram));
 }
 
+Result<std::unique_ptr<PartLock>> beginPart(Machine& machine, int part, const PartSteps& steps) {
+  auto taken = takePartLock(machine.host, part);
+  if (const auto* refusal = std::get_if<LockRefusal>(&taken)) return lockRefused(part, *refusal);
+  auto lock = std::get<std::unique_ptr<PartLock>>(std::move(taken));
+  if (const std::optional<std::string> flagPath = machine.host.hostPathOfDosName(steps.flagName)) {
+    const std::string earlier = machine.host.pathIgnoringCase(*flagPath);
+    if (const auto reason = machine.host.removeFile(earlier)) {
+      return Failure{kExitFailed, messages::ownFlagNotRemoved(part, earlier, *reason)};
+    }
+  }
+  if (const auto reason = recordRenderStart(machine.host, part, renderLine(steps), lock->taken())) {
+    return Failure{kExitFailed, messages::recordUnwritable(part, partRecordPath(part), *reason)};
+  }
+  return lock;
+}
+
 Started startRender(Machine& machine, int part, const PartSteps& steps) {
   const std::vector<std::string> command = renderCommand(machine, steps);
   // The progress file is new for each render, so that no earlier render's figures show.
@@ -64,17 +99,22 @@ Started startRender(Machine& machine, int part, const PartSteps& steps) {
 Outcome finishPart(Machine& machine, int part, const PartSteps& steps, const ProgramEnd& render,
                    std::int64_t renderMilliseconds) {
   Outcome outcome;
+  std::string flagText = steps.flagText;
   if (!render.succeeded()) {
-    outcome = Failure{statusOf(render),
-                      messages::renderFailed(part, renderProgramName(steps), endText(render),
-                                             partLogPath(part), partLogTail(machine, part))};
+    const std::string cause = renderProgramName(steps) + " " + endText(render);
+    outcome = Failure{statusOf(render), messages::renderFailed(part, cause, partLogPath(part),
+                                                               partLogTail(machine, part))};
+    flagText = failedFlagText(cause);
+  }
+  std::string flagFault;
+  if (const auto reason = recordRenderEnd(machine.host, part, render.succeeded())) {
+    flagFault = messages::recordUnwritable(part, partRecordPath(part), *reason);
   }
   const std::optional<std::string> flagPath = machine.host.hostPathOfDosName(steps.flagName);
-  std::string flagFault;
   if (!flagPath) {
-    flagFault = messages::missingDrive(partFileName(part), steps.flagName);
-  } else if (const auto reason = machine.host.writeFile(*flagPath, steps.flagText + kLineEnd)) {
-    flagFault = messages::flagUnwritable(part, *flagPath, *reason);
+    flagFault += messages::missingDrive(partFileName(part), steps.flagName);
+  } else if (const auto reason = machine.host.writeFile(*flagPath, flagText + kLineEnd)) {
+    flagFault += messages::flagUnwritable(part, *flagPath, *reason);
   }
   if (!flagFault.empty()) {
     return outcome ? appended(*outcome, flagFault) : Failure{kExitFailed, flagFault};

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bandrun/batch_files.h"
 #include "bandrun/machine.h"
+#include "bandrun/part_lock.h"
 
 namespace bandrun {
 
@@ -21,13 +23,18 @@ Result<PartSteps> readPart(Machine& machine, int part);
 // bandrender.
 std::vector<std::string> renderCommand(Machine& machine, const PartSteps& steps);
 
+// Before the render: the part's lock (refused while another run holds it), then its own flag
+// of an earlier run removed, then its render's start recorded.
+Result<std::unique_ptr<PartLock>> beginPart(Machine& machine, int part, const PartSteps& steps);
+
 // Starts the part's render with its output appended to the part's log, behind the header of
 // this try, and BANDRENDER_PROGRESS naming its progress file (an earlier render's removed).
 Started startRender(Machine& machine, int part, const PartSteps& steps);
 
-// After the render, which took `renderMilliseconds`: writes the flag file whatever the render's
-// end (so that the glue reports the missing band rather than waiting for ever) and gives the
-// part's failure, if any, with its log's last lines.
+// After the render, which took `renderMilliseconds`: records its end and writes the flag file
+// whatever the end (FAILED and the cause for a failed render, so that the glue ends at once
+// rather than waiting for ever) and gives the part's failure, if any, with its log's last
+// lines.
 Outcome finishPart(Machine& machine, int part, const PartSteps& steps, const ProgramEnd& render,
                    std::int64_t renderMilliseconds);
 

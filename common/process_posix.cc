@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/process.h"
+#include "common/process_posix.h"
 #include "common/signals_posix.h"
 
 namespace bandfarm {
@@ -114,7 +115,7 @@ void sleepMilliseconds(int milliseconds) {
 
 // In the child, between fork and exec: only async-signal-safe calls.
 [[noreturn]] void becomeProgram(char* const* argv, pid_t parent, const sigset_t& parentMask,
-                                int errorPipe) {
+                                int errorPipe, ChildOutputs outputs) {
   ::prctl(PR_SET_PDEATHSIG, kParentDeathSignal);
   if (::getppid() != parent) ::_exit(kExecFailedStatus);  // the parent died before the prctl
   for (std::size_t index = 0; index < kStopRequests.size(); ++index) {
@@ -123,6 +124,9 @@ void sleepMilliseconds(int milliseconds) {
   // The programs ignore these for their own writes; the child gets the ordinary behaviour.
   for (const int signalNumber : kWriteSignals) static_cast<void>(::signal(signalNumber, SIG_DFL));
   ::sigprocmask(SIG_SETMASK, &parentMask, nullptr);
+  // dup2 leaves the copies open across exec, whatever the descriptors given were marked.
+  if (outputs.output >= 0 && ::dup2(outputs.output, STDOUT_FILENO) < 0) ::_exit(kExecFailedStatus);
+  if (outputs.error >= 0 && ::dup2(outputs.error, STDERR_FILENO) < 0) ::_exit(kExecFailedStatus);
   ::execvp(argv[0], argv);
   const int error = errno;
   static_cast<void>(::write(errorPipe, &error, sizeof error));  // the parent reads 0 bytes else
@@ -189,6 +193,10 @@ extern "C" void stopAndEnd(int request) {
 }  // namespace
 
 ProcessStart startProcess(std::span<const std::string> arguments) {
+  return startProcessWritingTo(arguments, ChildOutputs{});
+}
+
+ProcessStart startProcessWritingTo(std::span<const std::string> arguments, ChildOutputs outputs) {
   if (arguments.empty()) return {0, StartFault::notFound};
   // exec takes its arguments as writable strings.
   std::vector<std::string> copies(arguments.begin(), arguments.end());
@@ -202,7 +210,7 @@ ProcessStart startProcess(std::span<const std::string> arguments) {
   const pid_t parent = ::getpid();
   const StopRequestsBlocked blocked;
   const pid_t child = ::fork();
-  if (child == 0) becomeProgram(argv.data(), parent, blocked.before(), errorPipe[1]);
+  if (child == 0) becomeProgram(argv.data(), parent, blocked.before(), errorPipe[1], outputs);
   const int forkError = errno;
   ::close(errorPipe[1]);
   if (child < 0) {

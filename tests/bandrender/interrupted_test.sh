@@ -25,7 +25,7 @@ wait_for() {  # condition command...
 }
 # Rendering this takes several seconds, so that every signal, sent once POV-Ray reports its
 # first rendered pixels, arrives mid-render.
-band_line=(povray +a0.01 +r5 +wt2 -w1600 -h1600 -ichess.pov -s0 -e800)
+band_line=(povray +v +a0.01 +r5 +wt2 -w1600 -h1600 -ichess.pov -s0 -e800)
 rendering() { grep -q 'Rendered [0-9]' "$1"; }
 
 renderer_of() { pgrep -P "$1" 2>/dev/null | head -1; }

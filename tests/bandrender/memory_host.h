@@ -2,6 +2,7 @@
 // Files in memory and a renderer that writes a prepared picture, for bandrender's unit tests.
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -113,20 +114,41 @@ struct MemoryFiles : HostFiles {
     removed.push_back(path);
     files.erase(path);
   }
+  bandfarm::FileStatus replaceFile(const std::string& path, const std::string& text) override {
+    if (refuseCreate) return *refuseCreate;
+    files[path] = text;
+    replacements.push_back(text);
+    return bandfarm::FileStatus::Ok;
+  }
+  std::vector<std::string> replacements;  // every text given to replaceFile, in order
 };
 
-// Writes `picture` under the name after +O, then ends as told.
+// Writes its messages, piece by piece (a pulse after each), and `picture` under the name after
+// +O, then ends as told.
 struct PreparedRenderer : Renderer {
   MemoryFiles& files;
   std::optional<Bytes> picture;
+  std::vector<std::string> errorPieces;   // its standard error, as the reads would take it
+  std::vector<std::string> outputPieces;  // its standard output likewise
+  std::function<void()> beforeEachPiece = [] {};
   RendererEnd ending;
   std::vector<std::vector<std::string>> runs;
 
   explicit PreparedRenderer(MemoryFiles& into) : files(into) {}
 
-  RendererEnd run(std::span<const std::string> arguments) override {
+  RendererEnd run(std::span<const std::string> arguments, RendererOutput& output) override {
     runs.emplace_back(arguments.begin(), arguments.end());
     if (ending.fault != bandfarm::StartFault::none) return ending;
+    for (const std::string& piece : outputPieces) {
+      beforeEachPiece();
+      output.standardOutput(piece);
+      output.pulse();
+    }
+    for (const std::string& piece : errorPieces) {
+      beforeEachPiece();
+      output.standardError(piece);
+      output.pulse();
+    }
     for (const std::string& argument : arguments) {
       if (argument.rfind("+O", 0) == 0 && picture) files.files[argument.substr(2)] = *picture;
     }

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "bandrender/memory_host.h"
+#include "common/state_record.h"
 
 namespace bandrender {
 namespace {
@@ -28,12 +29,14 @@ Arguments line(const std::string& rows, const std::string& size = "-w4 -h6") {
 struct BandRun {
   MemoryFiles files;
   PreparedRenderer renderer{files};
+  long long now = 1'000'000;  // the clock, in milliseconds
+  Surroundings surroundings{std::nullopt, "farm3", 4321, [this] { return now; }};
   std::ostringstream output;
   std::ostringstream errors;
   int status = -1;
 
   void operator()(const Arguments& arguments) {
-    status = runRender(arguments, sameName, renderer, files, output, errors);
+    status = runRender(arguments, sameName, surroundings, renderer, files, output, errors);
   }
 };
 
@@ -50,6 +53,61 @@ TEST(RenderRun, CutsTheBandsRowsOutOfTheRenderersPicture) {
   const std::string picture = run.renderer.picturePath();
   EXPECT_EQ(picture.rfind("glue/.", 0), 0U) << picture;
   EXPECT_EQ(picture.substr(picture.size() - 4), ".tga");
+}
+
+// The renderer's messages as +V makes POV-Ray write them for rows 3 to 5 of 4 pixels.
+const std::vector<std::string> kVerboseMessages = {
+    "Parsing\n", "Rendered 4 of 12 pix", "els (33%)\rRendered 12 of 12 pixels (100%)\r\n",
+    "Render Statistics\n"};
+
+TEST(RenderRun, TakesTheProgressOutOfTheMessagesIntoTheProgressFile) {
+  for (const bool verbose : {false, true}) {
+    BandRun run;
+    run.renderer.picture = testing::renderedPicture(4, 6);
+    run.renderer.errorPieces = kVerboseMessages;
+    run.renderer.outputPieces = {"what it prints on standard output\n"};
+    run.renderer.beforeEachPiece = [&run] { run.now += 1000; };
+    run.surroundings.progressPath = "job/part2.progress";
+    run(line(verbose ? "+v -s2 -e5" : "-v -s2 -e5"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output.str(), "what it prints on standard output\n");
+    EXPECT_EQ(run.errors.str(), verbose ? "Parsing\nRendered 4 of 12 pixels (33%)\rRendered 12 "
+                                          "of 12 pixels (100%)\r\nRender Statistics\n"
+                                        : "Parsing\nRender Statistics\n");
+    std::vector<std::string> done;
+    for (const std::string& text : run.files.replacements) {
+      done.push_back(bandfarm::readStateRecord(text).at("done"));
+    }
+    // Written at the start, then at most once a second as the pieces came a second apart (the
+    // second record came in the same millisecond as the first), and at the end.
+    EXPECT_EQ(done, (std::vector<std::string>{"0", "0", "0", "0", "4", "12", "12"}));
+    const bandfarm::StateRecord last = bandfarm::readStateRecord(run.files.files.at("job/part2.progress"));
+    EXPECT_EQ(last.at("total"), "12");
+    EXPECT_EQ(last.at("state"), "rendered");
+    EXPECT_EQ(last.at("computer"), "farm3");
+    EXPECT_EQ(last.at("process"), "4321");
+    EXPECT_EQ(last.at("start"), "1000000");
+    EXPECT_EQ(last.at("updated"), "1005000");
+  }
+}
+
+TEST(RenderRun, AFailedRenderSaysSoInTheProgressFileAndWithoutItsNameThereIsNone) {
+  BandRun failed;
+  failed.renderer.ending.end = {bandfarm::EndKind::exited, 1};
+  failed.surroundings.progressPath = "job/part2.progress";
+  failed(line("+a0.3 +bs4 -s3 -e5"));
+  EXPECT_EQ(failed.status, 1);
+  const bandfarm::StateRecord last =
+      bandfarm::readStateRecord(failed.files.files.at("job/part2.progress"));
+  EXPECT_EQ(last.at("state"), "failed");
+  EXPECT_EQ(last.at("total"), "24");  // the rows widened to whole blocks
+
+  BandRun unnamed;
+  unnamed.renderer.picture = testing::renderedPicture(4, 6);
+  unnamed.renderer.errorPieces = kVerboseMessages;
+  unnamed(line("-s2 -e5"));
+  EXPECT_EQ(unnamed.status, 0);
+  EXPECT_TRUE(unnamed.files.replacements.empty());
 }
 
 TEST(RenderRun, AnEmptyBandIsTheHeaderAloneAndStartsNoRenderer) {
@@ -210,7 +268,7 @@ TEST(RenderRun, AMissingDriveIsAFailureWithoutTheUsage) {
   };
   const Arguments arguments = {"bandrender", "povray", "-w4", "-h6", "-ichess.pov",
                                "-oq:\\glue\\part2.tga", "-s0", "-e6"};
-  run.status = runRender(arguments, noDrives, run.renderer, run.files, run.output, run.errors);
+  run.status = runRender(arguments, noDrives, run.surroundings, run.renderer, run.files, run.output, run.errors);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.errors.str(),
             "bandrender: no drive q: for q:\\glue\\part2.tga (DOS_DRIVE_Q names no directory)\n");

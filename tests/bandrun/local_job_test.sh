@@ -88,5 +88,14 @@ grep -q 'part [13]: the render failed' "$root/errors.txt" && fail "failing part:
 # Every part left its flag, the failed one too: the glue of a rerun finds them.
 [ "$(find "$root/job" -maxdepth 1 -iname 'tga?done.flg' | wc -l)" = 3 ] ||
   fail "failing part: not every flag written"
+grep -q '^FAILED bandrender povray ended with status [1-9]' "$root/job/TGA2DONE.FLG" ||
+  fail "failing part: its flag does not say FAILED: $(cat "$root/job/TGA2DONE.FLG")"
+# The glue ends at once on the FAILED flag, naming the part and the cause.
+status=0
+(cd "$root/job" && timeout 60 "$BANDRUN" glue > "$root/glue.txt" 2> "$root/glue-errors.txt") ||
+  status=$?
+[ "$status" = 1 ] || fail "failing part: the glue ended $status, not 1"
+grep -q '^bandrun: part 2 failed, its flag tga2done.flg says: bandrender povray ended with status [1-9]' \
+  "$root/glue-errors.txt" || fail "failing part: the glue did not name part 2: $(cat "$root/glue-errors.txt")"
 
 finish_tests "bandrun local: every job glued to the renderer's own picture; the failing part named"

@@ -33,7 +33,7 @@ TEST_F(LocalRun, RendersEveryPartAtOnceThenGlues) {
             (Words{"bandcat", "chess", "part1.tga", "part2.tga", "part3.tga"}));
   EXPECT_EQ(std::count(memory.console.output.begin(), memory.console.output.end(), '\n'), 5)
       << memory.console.output;  // the DOS renderer said once, each part's end, the picture
-  EXPECT_TRUE(host().removed.size() == 3);
+  EXPECT_EQ(testing::jobFiles(host().removed).size(), 3u);
 }
 
 TEST_F(LocalRun, RendersAtMostJobsPartsAtATime) {
@@ -51,7 +51,8 @@ TEST_F(LocalRun, WritesEachFlagAsItsPartEnds) {
     return arguments.back() == "-e48" || arguments.back() == "-e16";
   };
   EXPECT_EQ(run(), std::nullopt);
-  EXPECT_EQ(host().written, (Words{"/job/TGA3DONE.FLG", "/job/TGA1DONE.FLG", "/job/TGA2DONE.FLG"}));
+  EXPECT_EQ(testing::jobFiles(host().written),
+            (Words{"/job/TGA3DONE.FLG", "/job/TGA1DONE.FLG", "/job/TGA2DONE.FLG"}));
 }
 
 TEST_F(LocalRun, AFailedPartStopsTheGlueAndIsNamed) {
@@ -66,7 +67,8 @@ TEST_F(LocalRun, AFailedPartStopsTheGlueAndIsNamed) {
             "bandrun: part 2: the render failed: bandrender povray ended with status 2;"
             " its log: part2.log\n");
   EXPECT_EQ(bandcatRuns(), 0u);
-  EXPECT_EQ(host().written.size(), 3u);  // every part's flag, the failed one's too
+  // Every part's flag, the failed one's too.
+  EXPECT_EQ(testing::jobFiles(host().written).size(), 3u);
 }
 
 TEST_F(LocalRun, NamesEveryFailedPartWithTheFirstOnesStatus) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -37,21 +38,30 @@ class MemoryHost : public Host {
   std::optional<std::string> writeFile(const std::string& path, const std::string& bytes) override {
     if (unwritable.contains(resolve(path))) return "Read-only file system";
     files[resolve(path)] = bytes;
+    times[resolve(path)] = ++wall;
     written.push_back(resolve(path));
     return std::nullopt;
   }
   std::optional<std::string> removeFile(const std::string& path) override {
-    files.erase(resolve(path));
-    removed.push_back(resolve(path));
+    if (files.erase(resolve(path)) == 1) removed.push_back(resolve(path));
+    times.erase(resolve(path));
     return std::nullopt;
   }
   std::optional<std::string> appendToFile(const std::string& path,
                                           const std::string& bytes) override {
     if (unwritable.contains(resolve(path))) return "Read-only file system";
     files[resolve(path)] += bytes;
+    times[resolve(path)] = ++wall;
     return std::nullopt;
   }
   std::vector<std::string> directoryEntries(const std::string& path) override {
+    std::vector<std::string> names = entriesOf(path);
+    ++looks;
+    if (onLook) onLook(looks);
+    return names;
+  }
+  // A directory's names, without counting as one of the glue's looks.
+  std::vector<std::string> entriesOf(const std::string& path) const {
     const std::string prefix = resolve(path) + "/";
     std::vector<std::string> names;
     for (const auto& [file, bytes] : files) {
@@ -59,8 +69,6 @@ class MemoryHost : public Host {
         names.push_back(file.substr(prefix.size()));
       }
     }
-    ++looks;
-    if (onLook) onLook(looks);
     return names;
   }
   std::string pathIgnoringCase(const std::string& path) override {
@@ -68,7 +76,7 @@ class MemoryHost : public Host {
     const std::size_t slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-    for (const std::string& entry : directoryEntries(folder)) {
+    for (const std::string& entry : entriesOf(folder)) {
       if (!sameDosName(entry, name)) continue;
       if (slash == std::string::npos) return entry;
       std::string found = folder;
@@ -101,12 +109,45 @@ class MemoryHost : public Host {
     now += milliseconds;
     wall += milliseconds;
   }
+  Result<std::string> readFileStart(const std::string& path, std::size_t bytes) override {
+    Result<std::string> whole = readFile(path);
+    if (auto* text = std::get_if<std::string>(&whole)) text->resize(std::min(bytes, text->size()));
+    return whole;
+  }
+  std::optional<std::string> createExclusively(const std::string& path,
+                                               const std::string& bytes) override {
+    if (files.contains(resolve(path))) return kAlreadyThere;
+    return writeFile(path, bytes);
+  }
+  std::optional<std::string> renameFile(const std::string& from, const std::string& to) override {
+    const auto found = files.find(resolve(from));
+    if (found == files.end()) return "No such file or directory";
+    files[resolve(to)] = found->second;
+    times[resolve(to)] = times[resolve(from)];
+    files.erase(found);
+    times.erase(resolve(from));
+    return std::nullopt;
+  }
   std::optional<std::string> makeDirectory(const std::string& path) override {
     directories.insert(resolve(path));
     return std::nullopt;
   }
+  std::optional<std::int64_t> modificationTime(const std::string& path) override {
+    if (!files.contains(resolve(path))) return std::nullopt;
+    const auto time = times.find(resolve(path));
+    return time == times.end() ? 0 : time->second;
+  }
+  std::optional<std::string> realDirectory(const std::string& path) override {
+    const std::string full = resolve(path);
+    const auto link = links.find(full);
+    if (link != links.end()) return link->second;
+    if (!directories.contains(full)) return std::nullopt;
+    return full;
+  }
   std::int64_t unixMillisecondsNow() override { return wall; }
   std::string computerName() override { return computer; }
+  long long processId() override { return process; }
+  bool processAlive(long long id) override { return id == process || alive.contains(id); }
 
   std::string directory = "/job";
   std::map<std::string, std::string> files;  // absolute path -> bytes
@@ -117,12 +158,27 @@ class MemoryHost : public Host {
   std::vector<std::string> written;
   std::vector<std::string> removed;
   std::int64_t now = 0;
-  std::int64_t wall = 1'000'000'000;  // the wall clock (Unix ms); each pause moves it
+  // The wall clock (Unix ms): each write and pause moves it; a file put in `files` without a
+  // time in `times` is from the epoch, older than anything a run writes.
+  std::int64_t wall = 1'000'000'000;
+  std::map<std::string, std::int64_t> times;
+  std::map<std::string, std::string> links;  // a directory's path -> the real directory
   std::string computer = "here";
+  long long process = 100;
+  std::set<long long> alive;  // other live processes of this computer
   std::vector<int> pauses;
   int looks = 0;
   std::function<void(int look)> onLook;  // a part finishing while the glue waits
 };
+
+// The paths of `paths` that are the job's own files, bandrun's state under .bandrun/ left out.
+inline std::vector<std::string> jobFiles(const std::vector<std::string>& paths) {
+  std::vector<std::string> job;
+  std::copy_if(paths.begin(), paths.end(), std::back_inserter(job), [](const std::string& path) {
+    return path.find("/.bandrun/") == std::string::npos;
+  });
+  return job;
+}
 
 // Programs that end as scripted, in the order they were started unless told otherwise.
 class ScriptedPrograms : public Programs {

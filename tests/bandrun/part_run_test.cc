@@ -67,7 +67,9 @@ TEST_F(PartRun, WritesTheFlagOfAFailedRenderAndEndsWithTheRenderersStatus) {
   EXPECT_EQ(failed->message,
             "bandrun: part 2: the render failed: bandrender povray ended with status 3;"
             " its log: part2.log\n");
-  EXPECT_EQ(host().files.at("/job/TGA2DONE.FLG"), "Done. \r\n");
+  // The flag still appears, for a DOS glue.bat that only asks whether it exists.
+  EXPECT_EQ(host().files.at("/job/TGA2DONE.FLG"),
+            "FAILED bandrender povray ended with status 3\r\n");
 }
 
 TEST_F(PartRun, ARendererThatCannotStartIsAFailedRender) {
@@ -124,10 +126,11 @@ TEST_F(PartRun, TheLastPartChangesToTheGlueDirectoryOnItsDrive) {
   host().files["/share/glue/glue.bat"] = testing::glueFile(2, true);
   host().files["/share/glue/TGA1DONE.FLG"] = "Done. \r\n";
   EXPECT_EQ(run(2), std::nullopt);
-  EXPECT_EQ(host().written, Words{"/share/glue/TGA2DONE.FLG"});
+  EXPECT_EQ(testing::jobFiles(host().written), Words{"/share/glue/TGA2DONE.FLG"});
   EXPECT_EQ(host().directory, "/share/glue");
   EXPECT_EQ(programs().started.size(), 2u);
-  EXPECT_EQ(host().removed, (Words{"/share/glue/TGA1DONE.FLG", "/share/glue/TGA2DONE.FLG"}));
+  EXPECT_EQ(testing::jobFiles(host().removed),
+            (Words{"/share/glue/TGA1DONE.FLG", "/share/glue/TGA2DONE.FLG"}));
 }
 
 TEST_F(PartRun, ALastPartWhoseRenderFailedDoesNotGlue) {

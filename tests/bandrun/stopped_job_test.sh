@@ -47,9 +47,8 @@ stop() {
   ! grep -q 'rendered' "$dir/run.txt" || fail "$signal: a part ended before the stop"
   [ -z "$(find "$dir" -maxdepth 1 -iname 'tga?done.flg')" ] || fail "$signal: a flag was written"
   [ -z "$(find "$dir" -maxdepth 1 -iname 'chess.tga')" ] || fail "$signal: a picture"
-  # .bandrun is the job's own state (progress files, records), meant to stay.
   [ -z "$(find "$dir" -maxdepth 1 -name '.*' ! -name . ! -name .bandrun -newer "$dir/glue.bat")" ] ||
-    fail "$signal: files left behind: $(find "$dir" -maxdepth 1 -name '.*' ! -name . ! -name .bandrun)"
+    fail "$signal: files left behind: $(find "$dir" -maxdepth 1 -name '.*' ! -name .)"
 }
 
 stop TERM

@@ -1,3 +1,5 @@
+// The renderer on Windows: POV-Ray for Windows writes its messages into its own window, so the
+// child shares bandrender's console and only its end is waited for.
 #include "bandrender/renderer.h"
 
 namespace bandrender {
@@ -5,7 +7,7 @@ namespace {
 
 class ChildProcessRenderer : public Renderer {
  public:
-  RendererEnd run(std::span<const std::string> arguments) override {
+  RendererEnd run(std::span<const std::string> arguments, RendererOutput&) override {
     const bandfarm::ProcessStart start = bandfarm::startProcess(arguments);
     if (!start.started()) return {start.fault, {}};
     return {bandfarm::StartFault::none, bandfarm::waitForProcess(start.id)};

@@ -1,0 +1,28 @@
+#pragma once
+// What a band render takes from where it runs, besides its arguments: the computer, the process,
+// the clock and the environment variables that concern it.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace bandrender {
+
+// The environment variable that names the band's progress file.
+inline constexpr char kProgressVariable[] = "BANDRENDER_PROGRESS";
+
+struct Surroundings {
+  std::optional<std::string> progressPath;  // nothing: no progress file
+  std::string computer;
+  long long process = 0;
+  std::function<long long()> nowMilliseconds;  // Unix time
+};
+
+Surroundings currentSurroundings();
+
+namespace host {
+std::string computerName();
+long long processId();
+}  // namespace host
+
+}  // namespace bandrender

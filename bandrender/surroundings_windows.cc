@@ -1,0 +1,19 @@
+// The computer and the process on Windows.
+#include <windows.h>
+
+#include <array>
+
+#include "bandrender/surroundings.h"
+
+namespace bandrender::host {
+
+std::string computerName() {
+  std::array<char, MAX_COMPUTERNAME_LENGTH + 1> name{};
+  DWORD size = static_cast<DWORD>(name.size());
+  if (::GetComputerNameA(name.data(), &size) == 0) return "";
+  return std::string(name.data(), size);
+}
+
+long long processId() { return static_cast<long long>(::GetCurrentProcessId()); }
+
+}  // namespace bandrender::host

@@ -1,0 +1,54 @@
+#include "bandrun/render_record.h"
+
+#include "bandrun/job_state.h"
+#include "bandrun/state_files.h"
+
+namespace bandrun {
+namespace {
+
+std::string field(const bandfarm::StateRecord& record, const std::string& name) {
+  const auto found = record.find(name);
+  return found == record.end() ? "" : found->second;
+}
+
+bandfarm::StateRecord fieldsOf(const RenderRecord& render) {
+  bandfarm::StateRecord record = {{"computer", render.computer},
+                                  {"process", std::to_string(render.process)},
+                                  {"start", std::to_string(render.start)},
+                                  {"state", render.state},
+                                  {"line", render.line}};
+  if (render.end) record["end"] = std::to_string(*render.end);
+  return record;
+}
+
+}  // namespace
+
+std::optional<RenderRecord> readRenderRecord(Host& host, int part) {
+  const std::optional<bandfarm::StateRecord> record = readRecord(host, partRecordPath(part));
+  if (!record) return std::nullopt;
+  const std::optional<long long> start = bandfarm::numberField(*record, "start");
+  if (!start) return std::nullopt;
+  return RenderRecord{field(*record, "computer"),
+                      bandfarm::numberField(*record, "process").value_or(0),
+                      *start,
+                      bandfarm::numberField(*record, "end"),
+                      field(*record, "state"),
+                      field(*record, "line")};
+}
+
+std::optional<std::string> recordRenderStart(Host& host, int part, const std::string& line,
+                                             std::int64_t start) {
+  const RenderRecord render{host.computerName(), host.processId(), start,
+                            std::nullopt,        "rendering",      line};
+  return replaceRecord(host, partRecordPath(part), fieldsOf(render));
+}
+
+std::optional<std::string> recordRenderEnd(Host& host, int part, bool rendered) {
+  std::optional<RenderRecord> render = readRenderRecord(host, part);
+  if (!render) return std::nullopt;  // removed meanwhile (a reset): nothing to add to
+  render->end = host.unixMillisecondsNow();
+  render->state = rendered ? "rendered" : "failed";
+  return replaceRecord(host, partRecordPath(part), fieldsOf(*render));
+}
+
+}  // namespace bandrun
