@@ -118,6 +118,12 @@ std::string pictureName(const GlueSteps& steps) {
   return bandcatFileName(steps.bandcatArguments.front());
 }
 
+std::optional<std::string> bandOfPart(const GlueSteps& steps, int part) {
+  const auto band = static_cast<std::size_t>(part);
+  if (part < 1 || band >= steps.bandcatArguments.size()) return std::nullopt;
+  return bandcatFileName(steps.bandcatArguments[band]);
+}
+
 Outcome runGlue(Machine& machine, const std::string& glueFile, std::optional<int> timeoutSeconds) {
   Result<GlueSteps> read = readGlue(machine, glueFile);
   if (const Failure* failed = failureOf(read)) return *failed;

@@ -32,6 +32,12 @@ std::optional<RenderProgress> readRenderProgress(const std::string& text) {
                         *done,            *total,    *stateNamed(state->second)};
 }
 
+bool progressLost(Host& host, const RenderProgress& progress) {
+  if (progress.state != RenderState::rendering) return false;
+  if (progress.computer == host.computerName()) return !host.processAlive(progress.process);
+  return host.unixMillisecondsNow() - progress.updated > kProgressLostMilliseconds;
+}
+
 std::optional<RenderProgress> partProgress(Host& host, int part) {
   Result<std::string> read = host.readFile(partProgressPath(part));
   if (failureOf(read)) return std::nullopt;

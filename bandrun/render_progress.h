@@ -36,4 +36,8 @@ std::optional<RenderProgress> readRenderProgress(const std::string& text);
 // The part's progress file read; nothing when there is none or it is no record.
 std::optional<RenderProgress> partProgress(Host& host, int part);
 
+// A render that says it is rendering but has gone: on this computer, its process is not there;
+// on another one, its file is older than kProgressLostMilliseconds by this computer's clock.
+bool progressLost(Host& host, const RenderProgress& progress);
+
 }  // namespace bandrun

@@ -5,7 +5,9 @@
 #include "bandrun/local_run.h"
 #include "bandrun/messages.h"
 #include "bandrun/part_run.h"
+#include "bandrun/preview_run.h"
 #include "bandrun/slurm_run.h"
+#include "bandrun/status_run.h"
 
 namespace bandrun {
 namespace {
@@ -20,6 +22,10 @@ Outcome carryOut(const CommandLine& line, Machine& machine) {
       return runLocal(machine, line.jobs);
     case Command::slurm:
       return runSlurm(machine, line.wait, line.sbatchOptions);
+    case Command::status:
+      return runStatus(machine, line.json);
+    case Command::preview:
+      return runPreview(machine, line.previewName);
     case Command::help:
       machine.console.print(messages::usage());
       break;
@@ -40,7 +46,8 @@ int runBandrun(std::span<const std::string> arguments, Machine& machine) {
     return kExitUsage;
   }
   if (const Outcome failed = carryOut(*line, machine)) {
-    machine.console.printFailure(failed->message);
+    // A status other than 0 may say all by itself (status's "not yet", preview's black rows).
+    if (!failed->message.empty()) machine.console.printFailure(failed->message);
     return failed->status;
   }
   // What bandrun did must reach its reader: a --version into a full disk is no success.

@@ -1,0 +1,61 @@
+#include "bandrun/preview_run.h"
+
+#include <vector>
+
+#include "bandrun/band_currency.h"
+#include "bandrun/batch_lines.h"
+#include "bandrun/glue_run.h"
+#include "bandrun/job_parts.h"
+#include "bandrun/messages.h"
+
+namespace bandrun {
+namespace {
+
+constexpr char kPreviewSuffix[] = "-preview.TGA";
+constexpr int kRowsFromNoBand = 2;  // bandcat's status for a picture with rows from no band
+
+// A part's band as the bandcat line names it, when it is there, not an earlier run's, and its
+// part did not fail.
+bool bandReady(Host& host, int part, const PartSteps& steps, const std::string& band) {
+  const CurrencyLimit limit = currencyLimit(host, part, steps);
+  const std::string path = host.pathIgnoringCase(band);
+  if (!host.exists(path) || earlierRunReason(host, path, limit)) return false;
+  const std::optional<std::string> flag = host.hostPathOfDosName(steps.flagName);
+  return !flag || readFlag(host, host.pathIgnoringCase(*flag), limit).state != FlagState::failed;
+}
+
+}  // namespace
+
+Outcome runPreview(Machine& machine, const std::optional<std::string>& name) {
+  Result<JobParts> readParts = readJobParts(machine);
+  if (const Failure* failed = failureOf(readParts)) return *failed;
+  const JobParts& job = std::get<JobParts>(readParts);
+  Result<GlueSteps> readGlueSteps = readGlue(machine, kGlueFileName);
+  if (const Failure* failed = failureOf(readGlueSteps)) return *failed;
+  const GlueSteps& glue = std::get<GlueSteps>(readGlueSteps);
+
+  const std::string picture = pictureName(glue);
+  const std::string preview =
+      name ? *name : glue.bandcatArguments.front() + kPreviewSuffix;
+  if (sameDosName(bandcatFileName(preview), picture)) {
+    return Failure{kExitFailed, messages::previewIsThePicture(preview)};
+  }
+  std::vector<std::string> bandcat = {companionProgram(machine.host, kBandcatProgram), preview};
+  std::vector<int> held;
+  for (int part = 1; part <= job.count(); ++part) {
+    const std::optional<std::string> band = bandOfPart(glue, part);
+    if (!band || !bandReady(machine.host, part, job.parts[part - 1], *band)) continue;
+    bandcat.push_back(*band);
+    held.push_back(part);
+  }
+  if (held.empty()) return Failure{kExitFailed, messages::noBandForPreview()};
+  const ProgramEnd glued = runProgram(machine.programs, bandcat);
+  if (!glued.succeeded() && !(glued.kind == EndKind::exited && glued.value == kRowsFromNoBand)) {
+    return Failure{statusOf(glued), messages::bandcatFailed(endText(glued))};
+  }
+  machine.console.print(messages::previewHolds(preview, held, job.count()));
+  if (glued.succeeded()) return std::nullopt;
+  return Failure{kRowsFromNoBand, ""};
+}
+
+}  // namespace bandrun
