@@ -207,6 +207,10 @@ std::string noBandForPreview() {
   return kFailure + "no part's band is complete and current yet: no preview\n";
 }
 
+std::string previewFailed(const std::string& end) {
+  return kFailure + "bandcat " + end + ": no preview\n";
+}
+
 std::string previewHolds(const std::string& name, const std::vector<int>& parts, int jobParts) {
   std::vector<std::string> numbers;
   numbers.reserve(parts.size());

@@ -57,6 +57,7 @@ std::string pictureComplete(const std::string& picture);
 // The preview.
 std::string previewIsThePicture(const std::string& name);
 std::string noBandForPreview();
+std::string previewFailed(const std::string& end);
 std::string previewHolds(const std::string& name, const std::vector<int>& parts, int jobParts);
 
 // Slurm.

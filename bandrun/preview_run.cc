@@ -34,9 +34,9 @@ Outcome runPreview(Machine& machine, const std::optional<std::string>& name) {
   if (const Failure* failed = failureOf(readGlueSteps)) return *failed;
   const GlueSteps& glue = std::get<GlueSteps>(readGlueSteps);
 
+  if (glue.bandcatArguments.empty()) return Failure{kExitFailed, messages::noBandForPreview()};
   const std::string picture = pictureName(glue);
-  const std::string preview =
-      name ? *name : glue.bandcatArguments.front() + kPreviewSuffix;
+  const std::string preview = name ? *name : glue.bandcatArguments.front() + kPreviewSuffix;
   if (sameDosName(bandcatFileName(preview), picture)) {
     return Failure{kExitFailed, messages::previewIsThePicture(preview)};
   }
@@ -51,7 +51,7 @@ Outcome runPreview(Machine& machine, const std::optional<std::string>& name) {
   if (held.empty()) return Failure{kExitFailed, messages::noBandForPreview()};
   const ProgramEnd glued = runProgram(machine.programs, bandcat);
   if (!glued.succeeded() && !(glued.kind == EndKind::exited && glued.value == kRowsFromNoBand)) {
-    return Failure{statusOf(glued), messages::bandcatFailed(endText(glued))};
+    return Failure{statusOf(glued), messages::previewFailed(endText(glued))};
   }
   machine.console.print(messages::previewHolds(preview, held, job.count()));
   if (glued.succeeded()) return std::nullopt;
