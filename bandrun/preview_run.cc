@@ -27,12 +27,10 @@ bool bandReady(Host& host, int part, const PartSteps& steps, const std::string& 
 }  // namespace
 
 Outcome runPreview(Machine& machine, const std::optional<std::string>& name) {
-  Result<JobParts> readParts = readJobParts(machine);
-  if (const Failure* failed = failureOf(readParts)) return *failed;
-  const JobParts& job = std::get<JobParts>(readParts);
-  Result<GlueSteps> readGlueSteps = readGlue(machine, kGlueFileName);
-  if (const Failure* failed = failureOf(readGlueSteps)) return *failed;
-  const GlueSteps& glue = std::get<GlueSteps>(readGlueSteps);
+  Result<JobFiles> read = readJobFiles(machine);
+  if (const Failure* failed = failureOf(read)) return *failed;
+  const JobParts& job = std::get<JobFiles>(read).parts;
+  const GlueSteps& glue = std::get<JobFiles>(read).glue;
 
   if (glue.bandcatArguments.empty()) return Failure{kExitFailed, messages::noBandForPreview()};
   const std::string picture = pictureName(glue);

@@ -166,13 +166,10 @@ GlueStatus glueStatus(const std::vector<PartStatus>& parts, const PictureStatus&
 }  // namespace
 
 Result<JobStatus> gatherJobStatus(Machine& machine) {
-  Result<JobParts> readParts = readJobParts(machine);
-  if (const Failure* failed = failureOf(readParts)) return *failed;
-  const JobParts& job = std::get<JobParts>(readParts);
-  Result<GlueSteps> readGlueSteps = readGlue(machine, kGlueFileName);
-  if (const Failure* failed = failureOf(readGlueSteps)) return *failed;
-
-  const GlueSteps& glue = std::get<GlueSteps>(readGlueSteps);
+  Result<JobFiles> read = readJobFiles(machine);
+  if (const Failure* failed = failureOf(read)) return *failed;
+  const JobParts& job = std::get<JobFiles>(read).parts;
+  const GlueSteps& glue = std::get<JobFiles>(read).glue;
   JobStatus status;
   for (int part = 1; part <= job.count(); ++part) {
     status.parts.push_back(partStatus(machine, part, job.parts[part - 1], glue));

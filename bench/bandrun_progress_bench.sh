@@ -9,14 +9,15 @@
 #
 #   bench/bandrun_progress_bench.sh [build directory]
 #
-# SIZE (default 4000), PARTS (7), PART (2), SWITCHES (+a0.3), ROUNDS (11); BENCH_DIR: where
+# SIZE (default 4000), PARTS (7), PART (2), SWITCHES (+a0.3 +wt1: one thread, so that the render
+# lasts seconds and its progress file is rewritten many times), ROUNDS (11); BENCH_DIR: where
 # the job goes (default a new directory under /var/tmp).
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$repo/build}")
 size=${SIZE:-4000} parts=${PARTS:-7} part=${PART:-2} rounds=${ROUNDS:-11}
-switches=${SWITCHES:-+a0.3}
+switches=${SWITCHES:-+a0.3 +wt1}
 results=$repo/bench/bandrun_progress_results.md
 for program in bandjobs bandrun bandrender; do
   [ -x "$build/$program" ] || { echo "no $program in $build: build first" >&2; exit 1; }

@@ -12,15 +12,6 @@ bandrender="$(dirname "$BANDRUN")/bandrender"
 [ -x "$bandrender" ] || give_up "no bandrender beside $BANDRUN: the render lines need it"
 computer=$(hostname)
 
-wait_until() {  # what, command...
-  local what=$1 deadline=$((SECONDS + 60))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || { fail "never: $what"; return 1; }
-    sleep 0.05
-  done
-}
-
 # status_is EXIT LINE...: bandrun status ends with EXIT and prints these lines (patterns).
 status_is() {
   local expected=$1 got=0 line

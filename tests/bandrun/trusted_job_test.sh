@@ -10,16 +10,6 @@ source "$(dirname "$0")/../support/test_lib.sh"
 bandrender="$(dirname "$BANDRUN")/bandrender"
 [ -x "$bandrender" ] || give_up "no bandrender beside $BANDRUN: the render lines need it"
 
-# wait_until WHAT COMMAND...: COMMAND succeeds within a minute, or WHAT is a failure.
-wait_until() {
-  local what=$1 deadline=$((SECONDS + 60))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || { fail "never: $what"; return 1; }
-    sleep 0.05
-  done
-}
-
 # new_job DIR PARTS: a 64 x 48 job of the chess scene in DIR.
 new_job() {
   mkdir -p "$1" && cp "$SOURCE_DIR/samples/chess.pov" "$1/"
