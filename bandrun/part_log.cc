@@ -32,7 +32,7 @@ bool holdsText(const std::string& line) {
 
 std::string logText(Machine& machine, int part) {
   Result<std::string> read = machine.host.readFile(partLogPath(part));
-  if (failureOf(read)) return "";
+  if (failureOf(read) != nullptr) return "";
   return std::get<std::string>(std::move(read));
 }
 

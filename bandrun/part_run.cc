@@ -145,7 +145,7 @@ Outcome runPart(Machine& machine, int part, bool glue) {
   const PartSteps& steps = std::get<PartSteps>(read);
   // The job's other parts are shown beside this one when their batch files can be read.
   const Result<JobParts> job = readJobParts(machine);
-  const int jobParts = failureOf(job) ? part : std::max(part, std::get<JobParts>(job).count());
+  const int jobParts = failureOf(job) != nullptr ? part : std::max(part, std::get<JobParts>(job).count());
   if (Outcome failed = renderParts(machine, {{part, &steps}}, 1, jobParts).combined()) {
     return failed;
   }

@@ -204,7 +204,7 @@ class ChildProcesses : public Programs {
   ProgramEnd runCollecting(const std::vector<std::string>& arguments,
                            std::string& output) override {
     const Descriptor collected(::memfd_create("bandrun-output", MFD_CLOEXEC));
-    const ProgramEnd uncollected{EndKind::notStarted, 0, "its output could not be collected"};
+    ProgramEnd uncollected{EndKind::notStarted, 0, "its output could not be collected"};
     if (collected.get() < 0) return uncollected;
     Started started;
     {

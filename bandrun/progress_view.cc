@@ -66,8 +66,8 @@ std::optional<std::int64_t> partDuration(const PartView& view, std::int64_t now)
 
 std::string durationText(std::int64_t milliseconds) {
   const std::int64_t seconds = std::max<std::int64_t>(0, milliseconds) / kSecond;
-  const std::int64_t hours = seconds / 3600;
-  const std::int64_t minutes = seconds / 60 % 60;
+  const std::int64_t hours = seconds * kSecond / kHour;
+  const std::int64_t minutes = seconds * kSecond / kMinute % 60;
   if (hours > 0) {
     return std::to_string(hours) + ":" + twoDigits(minutes) + ":" + twoDigits(seconds % 60);
   }

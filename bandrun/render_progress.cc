@@ -40,7 +40,7 @@ bool progressLost(Host& host, const RenderProgress& progress) {
 
 std::optional<RenderProgress> partProgress(Host& host, int part) {
   Result<std::string> read = host.readFile(partProgressPath(part));
-  if (failureOf(read)) return std::nullopt;
+  if (failureOf(read) != nullptr) return std::nullopt;
   return readRenderProgress(std::get<std::string>(read));
 }
 

@@ -28,7 +28,7 @@ class Preview : public ::testing::Test {
     memory.host.files[path] = "band";
     memory.host.times[path] = time;
   }
-  Outcome preview(std::optional<std::string> name = std::nullopt) {
+  Outcome preview(const std::optional<std::string>& name = std::nullopt) {
     return runPreview(memory.machine, name);
   }
   testing::MemoryMachine memory;
