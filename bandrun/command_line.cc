@@ -2,100 +2,207 @@
 
 #include <charconv>
 
+#include "bandrun/messages.h"
+
 namespace bandrun {
 namespace {
 
 using Arguments = std::span<const std::string>;
 
-// A whole decimal number from `lowest` up; nothing for any other text.
-std::optional<int> number(const std::string& text, int lowest) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc{} || stop != end || value < lowest) return std::nullopt;
-  return value;
+constexpr char kJobsOption[] = "-j";
+constexpr char kRetriesOption[] = "--retries";
+
+Failure notUnderstood(const std::string& word) {
+  return {kExitUsage, word.starts_with('-') ? messages::unknownOption(word)
+                                            : messages::unexpectedArgument(word)};
 }
 
-std::optional<CommandLine> readPart(Arguments options) {
-  if (options.empty() || options.size() > 2) return std::nullopt;
+// The words of one command, taken from the front.
+class Words {
+ public:
+  explicit Words(Arguments words) : words_(words) {}
+  bool empty() const { return words_.empty(); }
+  const std::string& front() const { return words_.front(); }
+  std::optional<std::string> take() {
+    if (words_.empty()) return std::nullopt;
+    std::string word = words_.front();
+    words_ = words_.subspan(1);
+    return word;
+  }
+  Arguments rest() const { return words_; }
+
+ private:
+  Arguments words_;
+};
+
+// A whole decimal number from `lowest` up, as the value of `option`.
+Result<int> number(const std::string& option, const std::optional<std::string>& text,
+                   int lowest) {
+  if (text) {
+    int value = 0;
+    const char* end = text->data() + text->size();
+    const auto [stop, error] = std::from_chars(text->data(), end, value);
+    if (error == std::errc{} && stop == end && value >= lowest && !text->empty()) return value;
+  }
+  return Failure{kExitUsage, messages::notANumber(option, text, lowest)};
+}
+
+// "-j N" or "-jN"; `word` is the one already taken.
+Result<int> jobsValue(const std::string& word, Words& words) {
+  if (word == kJobsOption) return number(kJobsOption, words.take(), 1);
+  return number(kJobsOption, word.substr(std::string_view(kJobsOption).size()), 1);
+}
+
+bool isJobsOption(const std::string& word) { return word.starts_with(kJobsOption); }
+
+// Every word taken, or the first one that was not.
+Outcome nothingLeft(const Words& words) {
+  if (words.empty()) return std::nullopt;
+  return notUnderstood(words.front());
+}
+
+// "--retries K": the value follows the option.
+Outcome takeRetries(Words& words, CommandLine& line) {
+  Result<int> retries = number(kRetriesOption, words.take(), 0);
+  if (const Failure* failed = failureOf(retries)) return *failed;
+  line.retries = std::get<int>(retries);
+  return std::nullopt;
+}
+
+// An option that every rendering command takes once: nothing when `word` is none of them.
+std::optional<Outcome> takeRenderOption(const std::string& word, Words& words,
+                                        CommandLine& line) {
+  if (word == kRetriesOption && !line.retries) return takeRetries(words, line);
+  return std::nullopt;
+}
+
+Result<CommandLine> readPart(Words words) {
   CommandLine line{.command = Command::part};
-  const std::optional<int> part = number(options[0], 1);
-  if (!part) return std::nullopt;
-  line.part = *part;
-  if (options.size() == 2) {
-    if (options[1] != "--no-glue") return std::nullopt;
-    line.glue = false;
+  Result<int> part = number("part", words.take(), 1);
+  if (const Failure* failed = failureOf(part)) return *failed;
+  line.part = std::get<int>(part);
+  while (!words.empty()) {
+    const std::string word = *words.take();
+    if (word == "--no-glue" && line.glue) {
+      line.glue = false;
+    } else if (std::optional<Outcome> taken = takeRenderOption(word, words, line)) {
+      if (*taken) return **taken;
+    } else {
+      return notUnderstood(word);
+    }
   }
   return line;
 }
 
-std::optional<CommandLine> readGlue(Arguments options) {
+Result<CommandLine> readGlue(Words words) {
   CommandLine line{.command = Command::glue};
-  if (options.empty()) return line;
-  if (options.size() != 2 || options[0] != "--timeout") return std::nullopt;
-  line.timeoutSeconds = number(options[1], 0);
-  if (!line.timeoutSeconds) return std::nullopt;
+  while (!words.empty()) {
+    const std::string word = *words.take();
+    if (word == "--from-bands" && !line.fromBands) {
+      line.fromBands = true;
+    } else if (word == "--timeout" && !line.timeoutSeconds) {
+      Result<int> seconds = number("--timeout", words.take(), 0);
+      if (const Failure* failed = failureOf(seconds)) return *failed;
+      line.timeoutSeconds = std::get<int>(seconds);
+    } else {
+      return notUnderstood(word);
+    }
+  }
   return line;
 }
 
-std::optional<CommandLine> readLocal(Arguments options) {
+Result<CommandLine> readLocal(Words words) {
   CommandLine line{.command = Command::local};
-  if (options.empty()) return line;
-  if (options.size() == 2 && options[0] == "-j") {
-    line.jobs = number(options[1], 1);
-  } else if (options.size() == 1 && options[0].starts_with("-j")) {
-    line.jobs = number(options[0].substr(2), 1);
-  } else {
-    return std::nullopt;
+  while (!words.empty()) {
+    const std::string word = *words.take();
+    if (word == "--resume" && !line.resume) {
+      line.resume = true;
+    } else if (std::optional<Outcome> taken = takeRenderOption(word, words, line)) {
+      if (*taken) return **taken;
+    } else if (isJobsOption(word) && !line.jobs) {
+      Result<int> jobs = jobsValue(word, words);
+      if (const Failure* failed = failureOf(jobs)) return *failed;
+      line.jobs = std::get<int>(jobs);
+    } else {
+      return notUnderstood(word);
+    }
   }
-  if (!line.jobs) return std::nullopt;
   return line;
 }
 
-std::optional<CommandLine> readSlurm(Arguments options) {
+// Sets the flag that `word` names; false for a word that is no such flag or comes twice.
+bool takeSlurmFlag(const std::string& word, SlurmRequest& request) {
+  bool* flag = nullptr;
+  if (word == "--wait") flag = &request.wait;
+  if (word == "--follow") flag = &request.follow;
+  if (word == "--parsable") flag = &request.parsable;
+  if (flag == nullptr || *flag) return false;
+  *flag = true;
+  return true;
+}
+
+Result<CommandLine> readSlurm(Words words) {
   CommandLine line{.command = Command::slurm};
-  if (!options.empty() && options[0] == "--wait") {
-    line.wait = true;
-    options = options.subspan(1);
+  SlurmRequest& request = line.slurm;
+  while (!words.empty() && words.front() != "--") {
+    const std::string word = *words.take();
+    if (takeSlurmFlag(word, request)) continue;
+    if (!isJobsOption(word) || request.atOnce) return notUnderstood(word);
+    Result<int> atOnce = jobsValue(word, words);
+    if (const Failure* failed = failureOf(atOnce)) return *failed;
+    request.atOnce = std::get<int>(atOnce);
   }
-  if (options.empty()) return line;
-  if (options[0] != "--") return std::nullopt;
-  line.sbatchOptions.assign(options.begin() + 1, options.end());
+  if (words.take()) request.sbatchOptions.assign(words.rest().begin(), words.rest().end());
+  // Following submits nothing, so nothing of a submission goes with it.
+  if (request.follow && (request.wait || request.parsable || request.atOnce ||
+                         !request.sbatchOptions.empty())) {
+    return Failure{kExitUsage, messages::followAlone()};
+  }
   return line;
 }
 
-std::optional<CommandLine> readStatus(Arguments options) {
+Result<CommandLine> readAlone(Command command, const Words& words) {
+  if (Outcome extra = nothingLeft(words)) return *extra;
+  return CommandLine{.command = command};
+}
+
+Result<CommandLine> readStatus(Words words) {
   CommandLine line{.command = Command::status};
-  if (options.empty()) return line;
-  if (options.size() != 1 || options[0] != "--json") return std::nullopt;
-  line.json = true;
+  if (!words.empty() && words.front() == "--json") {
+    line.json = true;
+    words.take();
+  }
+  if (Outcome extra = nothingLeft(words)) return *extra;
   return line;
 }
 
 // A name that begins with "-" would be an option mistyped, not a picture anyone wants.
-std::optional<CommandLine> readPreview(Arguments options) {
+Result<CommandLine> readPreview(Words words) {
   CommandLine line{.command = Command::preview};
-  if (options.empty()) return line;
-  if (options.size() != 1 || options[0].empty() || options[0].starts_with('-')) return std::nullopt;
-  line.previewName = options[0];
+  if (!words.empty() && !words.front().empty() && !words.front().starts_with('-')) {
+    line.previewName = words.take();
+  }
+  if (Outcome extra = nothingLeft(words)) return *extra;
   return line;
 }
 
 }  // namespace
 
-std::optional<CommandLine> readCommandLine(Arguments arguments) {
-  if (arguments.empty()) return std::nullopt;
+Result<CommandLine> readCommandLine(Arguments arguments) {
+  if (arguments.empty()) return Failure{kExitUsage, messages::usage()};
   const std::string& command = arguments[0];
-  const Arguments options = arguments.subspan(1);
-  if (command == "--help" && options.empty()) return CommandLine{.command = Command::help};
-  if (command == "--version" && options.empty()) return CommandLine{.command = Command::version};
+  const Words options(arguments.subspan(1));
+  if (command == "--help") return readAlone(Command::help, options);
+  if (command == "--version") return readAlone(Command::version, options);
   if (command == "part") return readPart(options);
   if (command == "glue") return readGlue(options);
   if (command == "local") return readLocal(options);
   if (command == "slurm") return readSlurm(options);
+  if (command == "reset") return readAlone(Command::reset, options);
   if (command == "status") return readStatus(options);
   if (command == "preview") return readPreview(options);
-  return std::nullopt;
+  return command.starts_with('-') ? notUnderstood(command)
+                                  : Failure{kExitUsage, messages::unknownCommand(command)};
 }
 
 }  // namespace bandrun

@@ -6,9 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "bandrun/failure.h"
+
 namespace bandrun {
 
-enum class Command { help, version, part, glue, local, slurm, status, preview };
+enum class Command { help, version, part, glue, local, slurm, reset, status, preview };
+
+// What `bandrun slurm` is asked to do.
+struct SlurmRequest {
+  bool wait = false;                         // --wait: follow the jobs to their end
+  bool follow = false;                       // --follow: follow the recorded jobs, submit none
+  bool parsable = false;                     // --parsable: print the two job ids alone
+  std::optional<int> atOnce{};               // -j N: at most N parts at once
+  std::vector<std::string> sbatchOptions{};  // what follows "--"
+};
 
 struct CommandLine {
   Command command = Command::help;
@@ -16,13 +27,16 @@ struct CommandLine {
   bool glue = true;                          // part: false with --no-glue
   std::optional<int> timeoutSeconds{};       // glue: nothing waits for ever
   std::optional<int> jobs{};                 // local: nothing runs every part at once
-  bool wait = false;                         // slurm: follow the jobs to their end
-  std::vector<std::string> sbatchOptions{};  // slurm: what follows "--"
+  bool resume = false;                       // local: render only the parts not done
+  std::optional<int> retries{};              // part, local: tries after a failed render
+  bool fromBands = false;                    // glue: every part done, no flags needed
+  SlurmRequest slurm{};
   bool json = false;                         // status: one JSON document
   std::optional<std::string> previewName{};  // preview: nothing gives <scene>-preview.TGA
 };
 
-// `arguments` without the program's own name; nothing when they make no command.
-std::optional<CommandLine> readCommandLine(std::span<const std::string> arguments);
+// `arguments` without the program's own name; the failure (status 2) names the word that was
+// not understood. No arguments at all fail with the usage.
+Result<CommandLine> readCommandLine(std::span<const std::string> arguments);
 
 }  // namespace bandrun

@@ -13,16 +13,19 @@
 namespace bandrun {
 namespace {
 
-std::optional<std::string> hookProgram(Host& host) {
+// The first hook that can run; one that is there but may not run is named, since its user
+// meant it to.
+std::optional<std::string> hookProgram(Machine& machine) {
   for (const char* name : kHookNames) {
     const std::string path = std::string("./") + name;
-    if (host.isExecutableFile(path)) return path;
+    if (machine.host.isExecutableFile(path)) return path;
+    if (machine.host.exists(path)) machine.console.printFailure(messages::hookNotExecutable(name));
   }
   return std::nullopt;
 }
 
 Outcome runHook(Machine& machine, const std::vector<std::string>& hookArguments) {
-  const std::optional<std::string> hook = hookProgram(machine.host);
+  const std::optional<std::string> hook = hookProgram(machine);
   if (!hook) return std::nullopt;
   std::vector<std::string> arguments = {*hook};
   arguments.insert(arguments.end(), hookArguments.begin(), hookArguments.end());
@@ -65,10 +68,10 @@ class FlagJudge {
     const FlagReading flag = readFlag(machine_.host, entry, limit);
     switch (flag.state) {
       case FlagState::earlier:
-        tellOnce(messages::earlierRunsFlag(flagName, flag.detail));
+        tellOnce(messages::earlierRunsFlag(flagName, limit.newest));
         return false;
       case FlagState::failed:
-        return Failure{kExitFailed, messages::partFailedByFlag(flagName, flag.detail)};
+        return Failure{kExitFailed, messages::partFailedByFlag(flagName, flag.cause)};
       case FlagState::missing:
         return false;
       case FlagState::succeeded:
@@ -137,6 +140,10 @@ Outcome runGlue(Machine& machine, const std::string& glueFile, std::optional<int
     return Failure{kExitFailed, messages::flagsMissing(timeoutSeconds.value_or(0), missing)};
   }
 
+  return glueBands(machine, steps);
+}
+
+Outcome glueBands(Machine& machine, const GlueSteps& steps) {
   std::vector<std::string> bandcat = {companionProgram(machine.host, kBandcatProgram)};
   bandcat.insert(bandcat.end(), steps.bandcatArguments.begin(), steps.bandcatArguments.end());
   const ProgramEnd glued = runProgram(machine.programs, bandcat);

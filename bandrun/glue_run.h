@@ -17,8 +17,11 @@ inline constexpr char kBandcatProgram[] = "bandcat";
 // process.bat.
 inline constexpr const char* kHookNames[] = {"process", "process.sh"};
 
-// Reads and checks the glue batch file.
+// Reads and checks the glue batch file `glueFile`, its name's case ignored.
 Result<GlueSteps> readGlue(Machine& machine, const std::string& glueFile);
+
+// What follows the wait: bandcat, the hook, the removal of the flag files.
+Outcome glueBands(Machine& machine, const GlueSteps& steps);
 
 // A name of the bandcat line as bandcat completes it: ".TGA" added to a name without a dot.
 std::string bandcatFileName(const std::string& name);

@@ -15,7 +15,8 @@ namespace bandrun {
 class Host {
  public:
   virtual ~Host() = default;
-  // A batch file's bytes, or the reason why it could not be read ("No such file or directory").
+  // A batch file's bytes, or the reason why it could not be read ("No such file or directory");
+  // a file of more than kLargestReadBytes is refused.
   virtual Result<std::string> readFile(const std::string& path) = 0;
   // Creates or replaces `path` with `bytes`; never writes through a symbolic link. Nothing, or
   // the reason.
@@ -58,6 +59,10 @@ class Host {
   virtual std::optional<std::int64_t> modificationTime(const std::string& path) = 0;
   // The directory with every symbolic link and "." or ".." resolved; nothing when it is none.
   virtual std::optional<std::string> realDirectory(const std::string& path) = 0;
+  virtual std::optional<std::uint64_t> fileSize(const std::string& path) = 0;
+  // What tells one build of a program on the PATH from another: its path, size and time;
+  // nothing when it is not there.
+  virtual std::optional<std::string> programIdentity(const std::string& name) = 0;
   virtual std::int64_t unixMillisecondsNow() = 0;  // the wall clock, as file times are kept
   virtual std::string computerName() = 0;
   virtual long long processId() = 0;
@@ -66,6 +71,9 @@ class Host {
 };
 
 inline constexpr char kAlreadyThere[] = "File exists";
+
+// No batch file of a job comes near this size; a larger file is refused unread.
+inline constexpr std::size_t kLargestReadBytes = std::size_t{1} << 20;
 
 // The host as it is.
 Host& realHost();

@@ -13,11 +13,13 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <fstream>
 #include <thread>
 
 #include "bandrun/descriptor_posix.h"
 #include "bandrun/host.h"
+#include "bandrun/messages.h"
 #include "common/dos_names.h"
 
 namespace bandrun {
@@ -52,8 +54,14 @@ bool isZombie(long long process) {
 
 class PosixHost : public Host {
  public:
+  // One byte past the largest tells a file that is too large, without reading it all.
   Result<std::string> readFile(const std::string& path) override {
-    return readFileStart(path, std::string::npos);
+    Result<std::string> read = readFileStart(path, kLargestReadBytes + 1);
+    const auto* bytes = std::get_if<std::string>(&read);
+    if (bytes != nullptr && bytes->size() > kLargestReadBytes) {
+      return Failure{kExitFailed, messages::tooLargeToRead(kLargestReadBytes)};
+    }
+    return read;
   }
 
   Result<std::string> readFileStart(const std::string& path, std::size_t limit) override {
@@ -131,6 +139,33 @@ class PosixHost : public Host {
       return std::nullopt;
     }
     return std::string(resolved);
+  }
+
+  std::optional<std::uint64_t> fileSize(const std::string& path) override {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(status.st_size);
+  }
+
+  std::optional<std::string> programIdentity(const std::string& name) override {
+    const char* path = std::getenv("PATH");
+    std::string_view folders = path == nullptr ? "/usr/bin:/bin" : path;
+    while (!folders.empty()) {
+      const std::size_t colon = folders.find(':');
+      std::string candidate(folders.substr(0, colon));
+      candidate = (candidate.empty() ? "." : candidate) + "/" + name;
+      folders = colon == std::string_view::npos ? std::string_view{} : folders.substr(colon + 1);
+      struct stat status {};
+      if (::stat(candidate.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+          ::access(candidate.c_str(), X_OK) != 0) {
+        continue;
+      }
+      char resolved[PATH_MAX];
+      if (::realpath(candidate.c_str(), resolved) == nullptr) continue;
+      return std::string(resolved) + " " + std::to_string(status.st_size) + " " +
+             std::to_string(status.st_mtim.tv_sec);
+    }
+    return std::nullopt;
   }
 
   std::int64_t unixMillisecondsNow() override {

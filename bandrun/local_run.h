@@ -7,7 +7,13 @@
 
 namespace bandrun {
 
-// Without `jobs`, every part at once. The glue runs only when every part rendered.
-Outcome runLocal(Machine& machine, std::optional<int> jobs);
+struct LocalOptions {
+  std::optional<int> jobs;  // parts at once; nothing: every part at once
+  bool resume = false;      // render only the parts that are not done; keep the others
+  int retries = 0;          // tries of a failed render after the first
+};
+
+// The glue runs only when every part rendered or was kept.
+Outcome runLocal(Machine& machine, const LocalOptions& options);
 
 }  // namespace bandrun

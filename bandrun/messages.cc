@@ -20,13 +20,28 @@ std::string listed(const std::vector<std::string>& items) {
 
 std::string partName(int part) { return "part " + std::to_string(part); }
 
+// A Unix time in milliseconds as this computer's clock shows it.
+std::string localTime(long long unixMs, const char* format) {
+  const std::time_t seconds = static_cast<std::time_t>(unixMs / 1000);
+  std::tm local{};
+  char text[32] = "?";
+  if (localtime_r(&seconds, &local) != nullptr) std::strftime(text, sizeof text, format, &local);
+  return text;
+}
+
 }  // namespace
 
+std::string olderThan(const std::string& newerInput) {
+  return "older than " + (newerInput.empty() ? std::string("its render's start") : newerInput);
+}
+
 std::string usage() {
-  return "Usage: bandrun part N [--no-glue]\n"
-         "       bandrun glue [--timeout SECONDS]\n"
-         "       bandrun local [-j N]\n"
-         "       bandrun slurm [--wait] [-- SBATCH-OPTIONS...]\n"
+  return "Usage: bandrun part N [--no-glue] [--retries K]\n"
+         "       bandrun glue [--timeout SECONDS] [--from-bands]\n"
+         "       bandrun local [-j N] [--resume] [--retries K]\n"
+         "       bandrun slurm [--wait] [-j N] [--parsable] [-- SBATCH-OPTIONS...]\n"
+         "       bandrun slurm --follow\n"
+         "       bandrun reset\n"
          "       bandrun status [--json]\n"
          "       bandrun preview [NAME]\n"
          "       bandrun --help | --version\n"
@@ -35,21 +50,63 @@ std::string usage() {
          "  glue      glue.bat: waits for every part's flag file, runs bandcat and the hook\n"
          "            (an executable process or process.sh here), removes the flag files\n"
          "  local     every part on this computer, N at a time (default: all), then the glue\n"
-         "  slurm     the parts as one Slurm array job, the glue as a job that runs after them;\n"
-         "            --wait follows them to their end\n"
+         "  slurm     the parts as one Slurm array job (N at a time), the glue as a job that\n"
+         "            runs after them, their ids recorded; --wait follows them to their end,\n"
+         "            --follow follows the recorded ones again, --parsable prints the two ids\n"
+         "  reset     removes the job's flags, band images, logs, locks and records, keeping\n"
+         "            the batch files, the scene and the picture\n"
          "  status    each part's state, then the glue's and the picture's; --json for scripts\n"
          "            (exit status 0: the picture is complete, 1: not yet, 3: a part failed)\n"
-         "  preview   the bands complete so far glued into NAME (default <scene>-preview.TGA)\n";
+         "  preview   the bands complete so far glued into NAME (default <scene>-preview.TGA)\n"
+         "  --resume  renders only the parts whose band is not done, keeping the others\n"
+         "  --retries K  tries a failed render again up to K times, after 5 s, 10 s, 20 s...\n"
+         "  --from-bands glues when every part's band is done, without the flags\n";
 }
 
 std::string version() { return std::string("bandrun ") + bandfarm::kVersion + "\n"; }
 
 std::string outputLost() { return kFailure + "its messages could not be written\n"; }
 
+namespace {
+
+std::string argumentFault(const std::string& text) {
+  return kFailure + text + " (see bandrun --help)\n";
+}
+
+}  // namespace
+
+std::string unknownCommand(const std::string& word) {
+  return argumentFault("unknown command " + word);
+}
+
+std::string unknownOption(const std::string& word) {
+  return argumentFault("unknown option " + word);
+}
+
+std::string unexpectedArgument(const std::string& word) {
+  return argumentFault("unexpected argument " + word);
+}
+
+std::string followAlone() {
+  return argumentFault("slurm --follow submits nothing and takes no other option");
+}
+
+std::string notANumber(const std::string& option, const std::optional<std::string>& text,
+                       int lowest) {
+  return argumentFault(option + " takes a whole number from " + std::to_string(lowest) + " up" +
+                       (text ? ", not " + *text : ""));
+}
+
 std::string refusedLine(const std::string& fileName, int lineNumber, std::string_view line,
                         BatchFile kind) {
+  // Enough of the line to know it again, never a screenful.
+  constexpr std::size_t kShownCharacters = 100;
+  const std::string shown = line.size() <= kShownCharacters
+                                ? std::string(line)
+                                : std::string(line.substr(0, kShownCharacters)) + "... (" +
+                                      std::to_string(line.size()) + " characters)";
   return kFailure + fileName + ", line " + std::to_string(lineNumber) + ": not a line of a " +
-         (kind == BatchFile::part ? "part" : "glue") + " batch file: " + std::string(line) + "\n";
+         (kind == BatchFile::part ? "part" : "glue") + " batch file: " + shown + "\n";
 }
 
 std::string noRenderLine(const std::string& fileName) {
@@ -68,9 +125,18 @@ std::string unreadable(const std::string& fileName, const std::string& reason) {
   return kFailure + "cannot read " + fileName + ": " + reason + "\n";
 }
 
+std::string tooLargeToRead(std::size_t largest) {
+  return "it holds more than " + std::to_string(largest >> 20) + " MiB, which no batch file needs";
+}
+
 std::string noLastPart(int partsRead) {
   return kFailure + "no part batch file of part1.bat ... part" + std::to_string(partsRead) +
          ".bat calls the glue batch file\n";
+}
+
+std::string beyondTheJob(int part, int parts) {
+  return kFailure + "part" + std::to_string(part) + ".bat is no part of the job: part" +
+         std::to_string(parts) + ".bat, its last part, calls the glue batch file\n";
 }
 
 std::string missingDrive(const std::string& fileName, const std::string& dosName) {
@@ -83,6 +149,23 @@ std::string missingDrive(const std::string& fileName, const std::string& dosName
 std::string noDirectory(const std::string& fileName, const std::string& directory,
                         const std::string& reason) {
   return kFailure + fileName + ": cannot change to " + directory + ": " + reason + "\n";
+}
+
+std::string missingDirectory(const std::string& fileName, const std::string& directory) {
+  return kFailure + fileName + ": the directory " + directory + " does not exist\n";
+}
+
+std::string glueElsewhere(const std::string& lastPartFile, const std::string& flagDirectory,
+                          const std::string& glueDirectory) {
+  return kFailure + "the parts write their flag files in " + flagDirectory + ", but " +
+         lastPartFile + " glues in " + glueDirectory +
+         ", where the glue would wait for them for ever: run the job from " + glueDirectory +
+         ", or write it with GLUE unset\n";
+}
+
+std::string flagNoPartWrites(const std::string& glueFile, const std::string& flagName, int parts) {
+  return kFailure + glueFile + " waits for " + flagName + ", which no part of part1.bat ... part" +
+         std::to_string(parts) + ".bat writes: it would wait for ever\n";
 }
 
 std::string throughBandrender(const std::string& renderer) {
@@ -117,6 +200,16 @@ std::string partDone(int part, std::int64_t milliseconds) {
   return "bandrun: " + partName(part) + " rendered in " + durationText(milliseconds) + "\n";
 }
 
+std::string tryFailed(int part, int tryNumber, int tries, const std::string& cause,
+                      int pauseMilliseconds) {
+  constexpr int kMillisecondsPerSecond = 1000;
+  const std::string pause = pauseMilliseconds % kMillisecondsPerSecond == 0
+                                ? std::to_string(pauseMilliseconds / kMillisecondsPerSecond) + " s"
+                                : std::to_string(pauseMilliseconds) + " ms";
+  return "bandrun: " + partName(part) + ": try " + std::to_string(tryNumber) + " of " +
+         std::to_string(tries) + " failed: " + cause + "; trying again in " + pause + "\n";
+}
+
 std::string partHeld(int part, const std::string& holder, const std::string& lockPath) {
   return kFailure + partName(part) + " is being rendered by another run (" + holder +
          "; its lock: " + lockPath + "): not started twice\n";
@@ -136,13 +229,12 @@ std::string ownFlagNotRemoved(int part, const std::string& flagPath, const std::
          reason + "\n";
 }
 
+std::string partKept(int part, long long bandTimeMs) {
+  return "bandrun: " + partName(part) + ": done " + localTime(bandTimeMs, "%H:%M") + ", kept\n";
+}
+
 std::string lockHolder(const std::string& computer, long long process, long long sinceMs) {
-  const std::time_t seconds = static_cast<std::time_t>(sinceMs / 1000);
-  std::tm local{};
-  char since[32] = "?";
-  if (localtime_r(&seconds, &local) != nullptr) {
-    std::strftime(since, sizeof since, "%Y-%m-%d %H:%M:%S", &local);
-  }
+  const std::string since = localTime(sinceMs, "%Y-%m-%d %H:%M:%S");
   return "computer " + (computer.empty() ? std::string("?") : computer) + ", process " +
          std::to_string(process) + ", since " + since;
 }
@@ -175,12 +267,17 @@ std::string hookFailed(const std::string& hook, const std::string& end) {
   return kFailure + "the process hook " + hook + " " + end + "\n";
 }
 
+std::string hookNotExecutable(const std::string& hook) {
+  return "bandrun: warning: the process hook " + hook + " is not executable and does not run " +
+         "(chmod +x " + hook + ")\n";
+}
+
 std::string flagNotRemoved(const std::string& flagPath, const std::string& reason) {
   return kFailure + "cannot remove the flag file " + flagPath + ": " + reason + "\n";
 }
 
-std::string earlierRunsFlag(const std::string& flagName, const std::string& why) {
-  return "bandrun: " + flagOwner(flagName) + ": its flag is " + why +
+std::string earlierRunsFlag(const std::string& flagName, const std::string& newerInput) {
+  return "bandrun: " + flagOwner(flagName) + ": its flag is " + olderThan(newerInput) +
          ", an earlier run's: waiting for this run's\n";
 }
 
@@ -221,6 +318,52 @@ std::string previewHolds(const std::string& name, const std::vector<int>& parts,
          (whole ? "" : "; the rows of the others are black") + "\n";
 }
 
+std::string resetWhileRendered(int part, const std::string& holder) {
+  return kFailure + partName(part) + " is being rendered (" + holder +
+         "): nothing was reset; stop that run first, or wait for its end\n";
+}
+
+std::string notRemoved(const std::string& path, const std::string& reason) {
+  return kFailure + "cannot remove " + path + ": " + reason + "\n";
+}
+
+std::string resetDone(int flags, int bands, int logs, int states) {
+  return "bandrun: reset: removed " + std::to_string(flags) + " flag files, " +
+         std::to_string(bands) + " band images, " + std::to_string(logs) + " logs, " +
+         std::to_string(states) + " locks and records\n";
+}
+
+std::string partNotDone(int part, NotDone why, const std::string& newerInput) {
+  std::string reason;
+  switch (why) {
+    case NotDone::none:
+      return "";
+    case NotDone::noBandName:
+      reason = "its render line names no band image or no rows";
+      break;
+    case NotDone::noBand:
+      reason = "no band image";
+      break;
+    case NotDone::otherRows:
+      reason = "its band image does not hold exactly its rows at the picture's width";
+      break;
+    case NotDone::earlier:
+      reason = "its band image is " + olderThan(newerInput) + ", an earlier run's";
+      break;
+    case NotDone::renderUnended:
+      reason = "its last render did not end well";
+      break;
+    case NotDone::otherFingerprint:
+      reason = "its band image was rendered from another render line, scene or renderer";
+      break;
+  }
+  return kFailure + partName(part) + " is not done: " + reason + "\n";
+}
+
+std::string notGluedFromBands() {
+  return kFailure + "not glued: render the parts that are not done (bandrun local --resume)\n";
+}
+
 std::string submissionFailed(const std::string& what, const std::string& end) {
   return kFailure + "sbatch " + end + ": the " + what + " was not submitted\n";
 }
@@ -257,6 +400,89 @@ std::string slurmGlueCancelled(const std::string& glueJob, const std::string& re
 
 std::string slurmJobLost(const std::string& job, const std::string& end) {
   return kFailure + "scontrol show job " + job + " " + end + ": the job cannot be followed\n";
+}
+
+std::string sbatchOptionRefused(const std::string& word, ShapeOption option) {
+  std::string reason;
+  switch (option) {
+    case ShapeOption::array:
+      reason =
+          "bandrun makes the array of parts itself (bandrun slurm -j N runs at most N at once)";
+      break;
+    case ShapeOption::dependency:
+      reason = "the glue job's dependency on the parts is bandrun's own";
+      break;
+    case ShapeOption::wrap:
+      reason = "bandrun gives both jobs their commands";
+      break;
+    case ShapeOption::chdir:
+      reason = "the parts run in the job's directory and the glue in the glue directory";
+      break;
+    case ShapeOption::hold:
+      reason = "a held job would not run until released (scontrol release)";
+      break;
+    case ShapeOption::testOnly:
+      reason = "it submits nothing, so there would be no jobs to glue";
+      break;
+    case ShapeOption::wait:
+      reason = "sbatch would wait for the parts before the glue could be submitted "
+               "(bandrun slurm --wait follows both)";
+      break;
+  }
+  return kFailure + "the sbatch option " + word + " would change the job's shape: " + reason +
+         "\n";
+}
+
+std::string environmentDropped(const std::string& exportOption) {
+  return "bandrun: warning: " + exportOption +
+         " keeps this computer's PATH and DOS_DRIVE_* variables from the jobs: bandrun, "
+         "bandrender and bandcat must be on the nodes' own PATH\n";
+}
+
+std::string slurmLogDirectoryMissing(const std::string& directory) {
+  return kFailure + "the log directory " + directory +
+         " does not exist: Slurm would end every task without a log; make it first\n";
+}
+
+std::string parsableIds(const std::string& partsJob, const std::string& glueJob) {
+  return partsJob + "\n" + glueJob + "\n";
+}
+
+std::string slurmJobsUnrecorded(const std::string& path, const std::string& reason) {
+  return "bandrun: warning: cannot record the job ids in " + path + ": " + reason +
+         "; bandrun slurm --follow will not find them\n";
+}
+
+std::string noSlurmJobsRecorded(const std::string& path) {
+  return kFailure + "no Slurm jobs are recorded here (" + path +
+         "): bandrun slurm submits the job\n";
+}
+
+std::string slurmFollowing(const std::string& partsJob, const std::string& glueJob) {
+  return "bandrun: following the parts' Slurm job " + partsJob + " and the glue's Slurm job " +
+         glueJob + "\n";
+}
+
+std::string slurmJobsGoOn(const std::string& partsJob, const std::string& glueJob) {
+  return "bandrun: the Slurm jobs " + partsJob + " (parts) and " + glueJob +
+         " (glue) go on; follow them again with bandrun slurm --follow, or end them with "
+         "scancel " + partsJob + " " + glueJob + "\n";
+}
+
+std::string slurmPartsWithoutGlue(const std::string& partsJob) {
+  return "bandrun: the parts' Slurm job " + partsJob +
+         " goes on without its glue job; end it with scancel " + partsJob + "\n";
+}
+
+std::string slurmAway(int longestPauseSeconds) {
+  return "bandrun: slurmctld does not answer; the jobs go on, and bandrun asks again, at most " +
+         std::to_string(longestPauseSeconds) + " s apart\n";
+}
+
+std::string slurmBack() { return "bandrun: slurmctld answers again\n"; }
+
+std::string slurmNotAnswering() {
+  return kFailure + "slurmctld does not answer: Slurm's state of the jobs is not known\n";
 }
 
 }  // namespace bandrun::messages

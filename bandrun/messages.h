@@ -3,9 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "bandrun/slurm_jobs.h"
+#include "bandrun/band_currency.h"
 
 namespace bandrun::messages {
 
@@ -15,6 +19,15 @@ std::string usage();
 std::string version();
 std::string outputLost();
 
+// The arguments; each failure ends by pointing to --help.
+std::string unknownCommand(const std::string& word);
+std::string unknownOption(const std::string& word);
+std::string unexpectedArgument(const std::string& word);
+std::string followAlone();
+// `option` without its number (nothing), or with one that is no whole number from `lowest` up.
+std::string notANumber(const std::string& option, const std::optional<std::string>& text,
+                       int lowest);
+
 // The batch files.
 std::string refusedLine(const std::string& fileName, int lineNumber, std::string_view line,
                         BatchFile kind);
@@ -22,10 +35,16 @@ std::string noRenderLine(const std::string& fileName);
 std::string noFlagLine(const std::string& fileName);
 std::string noBandcatLine(const std::string& fileName);
 std::string unreadable(const std::string& fileName, const std::string& reason);
+std::string tooLargeToRead(std::size_t largest);  // a reason for unreadable
 std::string noLastPart(int partsRead);
+std::string beyondTheJob(int part, int parts);
 std::string missingDrive(const std::string& fileName, const std::string& dosName);
 std::string noDirectory(const std::string& fileName, const std::string& directory,
                         const std::string& reason);
+std::string missingDirectory(const std::string& fileName, const std::string& directory);
+std::string glueElsewhere(const std::string& lastPartFile, const std::string& flagDirectory,
+                          const std::string& glueDirectory);
+std::string flagNoPartWrites(const std::string& glueFile, const std::string& flagName, int parts);
 
 // A part.
 std::string throughBandrender(const std::string& renderer);
@@ -36,6 +55,9 @@ std::string noStateDirectory(const std::string& reason);
 std::string logUnwritable(const std::string& log, const std::string& reason);
 std::string flagUnwritable(int part, const std::string& flagPath, const std::string& reason);
 std::string partDone(int part, std::int64_t milliseconds);
+std::string partKept(int part, long long bandTimeMs);
+std::string tryFailed(int part, int tryNumber, int tries, const std::string& cause,
+                      int pauseMilliseconds);
 std::string partHeld(int part, const std::string& holder, const std::string& lockPath);
 std::string lockUnmade(int part, const std::string& lockPath, const std::string& reason);
 std::string recordUnwritable(int part, const std::string& recordPath, const std::string& reason);
@@ -48,11 +70,25 @@ std::string waitingFor(const std::vector<std::string>& flagNames);
 std::string flagsMissing(int seconds, const std::vector<std::string>& flagNames);
 std::string bandcatFailed(const std::string& end);
 std::string hookFailed(const std::string& hook, const std::string& end);
+std::string hookNotExecutable(const std::string& hook);
 std::string flagNotRemoved(const std::string& flagPath, const std::string& reason);
-std::string earlierRunsFlag(const std::string& flagName, const std::string& why);
+// `newerInput`: the file it is older than; empty: its render's start.
+std::string earlierRunsFlag(const std::string& flagName, const std::string& newerInput);
 std::string sceneUnseen(const std::string& flagName, const std::string& scene);
 std::string partFailedByFlag(const std::string& flagName, const std::string& cause);
+// `newerInput`: for a band of an earlier run, what it is older than (empty: its render's start).
+std::string partNotDone(int part, NotDone why, const std::string& newerInput);
+std::string notGluedFromBands();
+
+// Reset.
+std::string resetWhileRendered(int part, const std::string& holder);
+std::string notRemoved(const std::string& path, const std::string& reason);
+std::string resetDone(int flags, int bands, int logs, int states);
+
 std::string pictureComplete(const std::string& picture);
+
+// "older than chess.pov", the newest input of a part; "older than its render's start" for none.
+std::string olderThan(const std::string& newerInput);
 
 // The preview.
 std::string previewIsThePicture(const std::string& name);
@@ -71,6 +107,18 @@ std::string slurmGlueFailed(const std::string& glueJob, const std::string& state
                             const std::string& exitCode, const std::string& log);
 std::string slurmGlueCancelled(const std::string& glueJob, const std::string& reason);
 std::string slurmJobLost(const std::string& job, const std::string& end);
+std::string sbatchOptionRefused(const std::string& word, ShapeOption option);
+std::string environmentDropped(const std::string& exportOption);
+std::string slurmLogDirectoryMissing(const std::string& directory);
+std::string parsableIds(const std::string& partsJob, const std::string& glueJob);
+std::string slurmJobsUnrecorded(const std::string& path, const std::string& reason);
+std::string noSlurmJobsRecorded(const std::string& path);
+std::string slurmFollowing(const std::string& partsJob, const std::string& glueJob);
+std::string slurmJobsGoOn(const std::string& partsJob, const std::string& glueJob);
+std::string slurmPartsWithoutGlue(const std::string& partsJob);
+std::string slurmAway(int longestPauseSeconds);
+std::string slurmBack();
+std::string slurmNotAnswering();
 
 // The name of a part in messages, from its flag file's name: "part 2", else the name itself.
 std::string flagOwner(const std::string& flagName);

@@ -16,16 +16,17 @@ struct RunningRender {
 
 class PartRenders {
  public:
-  PartRenders(Machine& machine, const std::map<int, const PartSteps*>& parts, int jobParts)
+  PartRenders(Machine& machine, const PartsToRender& parts, const RenderPlan& plan)
       : parts_(parts),
-        display_(machine.host, machine.console, jobParts, partNumbers(parts)),
+        plan_(plan),
+        display_(machine.host, machine.console, plan.jobParts, partNumbers(parts)),
         shown_{machine.host, machine.programs, display_, machine.toldOfDosRenderer},
         machine_(machine) {}
 
-  PartOutcomes run(std::size_t atOnce) {
+  PartOutcomes run() {
     auto next = parts_.begin();
     while (next != parts_.end() || !running_.empty()) {
-      for (; next != parts_.end() && running_.size() < atOnce; ++next) start(next->first);
+      for (; next != parts_.end() && running_.size() < plan_.atOnce; ++next) take(next->first);
       display_.refresh();
       if (!running_.empty()) waitAWhile();
     }
@@ -35,23 +36,27 @@ class PartRenders {
   }
 
  private:
-  static std::set<int> partNumbers(const std::map<int, const PartSteps*>& parts) {
+  static std::set<int> partNumbers(const PartsToRender& parts) {
     std::set<int> numbers;
     for (const auto& [part, steps] : parts) numbers.insert(part);
     return numbers;
   }
 
   // A part that another run holds is not started; its refusal is its outcome.
-  void start(int part) {
-    const PartSteps& steps = *parts_.at(part);
-    Result<std::unique_ptr<PartLock>> lock = beginPart(shown_, part, steps);
+  void take(int part) {
+    Result<std::unique_ptr<PartLock>> lock = beginPart(shown_, part, *parts_.at(part));
     if (const Failure* refused = failureOf(lock)) {
       outcomes_.record(part, *refused);
       return;
     }
     locks_.emplace(part, std::get<std::unique_ptr<PartLock>>(std::move(lock)));
+    start(part);
+  }
+
+  // Each try of the render appends to the part's log behind a header of its own.
+  void start(int part) {
     const std::int64_t now = shown_.host.millisecondsNow();
-    const Started started = startRender(shown_, part, steps);
+    const Started started = startRender(shown_, part, *parts_.at(part));
     if (!started.started()) {
       finish(part, started.refusal, 0);
       return;
@@ -69,6 +74,11 @@ class PartRenders {
     if (!ended) return;
     const RunningRender render = running_.at(ended->id);
     running_.erase(ended->id);
+    if (pauseForAnotherTry(shown_, render.part, *parts_.at(render.part), ended->end,
+                           retriesMade_[render.part], plan_.retries)) {
+      start(render.part);
+      return;
+    }
     finish(render.part, ended->end, shown_.host.millisecondsNow() - render.start);
   }
 
@@ -78,12 +88,14 @@ class PartRenders {
     locks_.erase(part);
   }
 
-  const std::map<int, const PartSteps*>& parts_;
+  const PartsToRender& parts_;
+  RenderPlan plan_;
   ProgressDisplay display_;
   Machine shown_;  // the machine with the display as its console
   Machine& machine_;
   std::map<ChildId, RunningRender> running_;
   std::map<int, std::unique_ptr<PartLock>> locks_;  // held while the part renders
+  std::map<int, int> retriesMade_;
   PartOutcomes outcomes_;
 };
 
@@ -93,6 +105,10 @@ void PartOutcomes::record(int part, Outcome outcome) {
   if (outcome) failures_.emplace(part, std::move(*outcome));
 }
 
+void PartOutcomes::add(const PartOutcomes& other) {
+  failures_.insert(other.failures_.begin(), other.failures_.end());
+}
+
 Outcome PartOutcomes::combined() const {
   if (failures_.empty()) return std::nullopt;
   Failure all{failures_.begin()->second.status, ""};
@@ -100,9 +116,8 @@ Outcome PartOutcomes::combined() const {
   return all;
 }
 
-PartOutcomes renderParts(Machine& machine, const std::map<int, const PartSteps*>& parts,
-                         std::size_t atOnce, int jobParts) {
-  return PartRenders(machine, parts, jobParts).run(atOnce);
+PartOutcomes renderParts(Machine& machine, const PartsToRender& parts, const RenderPlan& plan) {
+  return PartRenders(machine, parts, plan).run();
 }
 
 }  // namespace bandrun

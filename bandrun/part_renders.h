@@ -14,6 +14,8 @@ namespace bandrun {
 class PartOutcomes {
  public:
   void record(int part, Outcome outcome);
+  // Those of `other` too.
+  void add(const PartOutcomes& other);
   // Every failed part named; the status is the first failed part's.
   Outcome combined() const;
 
@@ -21,9 +23,17 @@ class PartOutcomes {
   std::map<int, Failure> failures_;
 };
 
-// Renders `parts` (part number -> its steps), `atOnce` at a time, each flag written as its part
-// ends. The display shows parts 1 to `jobParts`.
-PartOutcomes renderParts(Machine& machine, const std::map<int, const PartSteps*>& parts,
-                         std::size_t atOnce, int jobParts);
+// The parts to render: part number -> its steps.
+using PartsToRender = std::map<int, const PartSteps*>;
+
+struct RenderPlan {
+  std::size_t atOnce = 1;  // parts rendering at once
+  int jobParts = 1;        // the display shows parts 1 to this
+  int retries = 0;         // tries of a failed render after the first
+};
+
+// Renders `parts`, each behind its lock (a part that another run holds is refused), so many at
+// a time, a failed render tried again as the plan says, each flag written as its part ends.
+PartOutcomes renderParts(Machine& machine, const PartsToRender& parts, const RenderPlan& plan);
 
 }  // namespace bandrun

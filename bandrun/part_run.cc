@@ -1,9 +1,12 @@
 #include "bandrun/part_run.h"
 
-#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
 
 #include "bandrun/band_currency.h"
 #include "bandrun/glue_run.h"
+#include "bandrun/job_checks.h"
 #include "bandrun/job_parts.h"
 #include "bandrun/job_state.h"
 #include "bandrun/messages.h"
@@ -23,10 +26,13 @@ Failure appended(Failure failure, const std::string& message) {
   return failure;
 }
 
-std::string renderLine(const PartSteps& steps) {
-  std::string line;
-  for (const std::string& word : steps.render) line += (line.empty() ? "" : " ") + word;
-  return line;
+int retryPauseBase() {
+  const char* text = std::getenv(kRetryPauseVariable);
+  int base = 0;
+  if (text == nullptr) return kRetryPauseMilliseconds;
+  const char* end = text + std::strlen(text);
+  const auto [stop, error] = std::from_chars(text, end, base);
+  return error == std::errc{} && stop == end && base >= 0 ? base : kRetryPauseMilliseconds;
 }
 
 Failure lockRefused(int part, const LockRefusal& refusal) {
@@ -59,7 +65,7 @@ std::vector<std::string> renderCommand(Machine& machine, const PartSteps& steps)
     machine.console.print(messages::throughBandrender(steps.render.front()));
     machine.toldOfDosRenderer = true;
   }
-  return renderArguments(steps, companionProgram(machine.host, kBandrenderProgram));
+  return renderArguments(steps, machine.host);
 }
 
 Result<std::unique_ptr<PartLock>> beginPart(Machine& machine, int part, const PartSteps& steps) {
@@ -72,7 +78,7 @@ Result<std::unique_ptr<PartLock>> beginPart(Machine& machine, int part, const Pa
       return Failure{kExitFailed, messages::ownFlagNotRemoved(part, earlier, *reason)};
     }
   }
-  if (const auto reason = recordRenderStart(machine.host, part, renderLine(steps), lock->taken())) {
+  if (const auto reason = recordRenderStart(machine.host, part, fingerprintOf(machine.host, steps), lock->taken())) {
     return Failure{kExitFailed, messages::recordUnwritable(part, partRecordPath(part), *reason)};
   }
   return lock;
@@ -96,6 +102,28 @@ Started startRender(Machine& machine, int part, const PartSteps& steps) {
       command, ChildSetup{partLogPath(part), {{kProgressVariable, partProgressPath(part)}}});
 }
 
+std::string writeFlag(Machine& machine, int part, const PartSteps& steps, const std::string& text) {
+  const std::optional<std::string> flagPath = machine.host.hostPathOfDosName(steps.flagName);
+  if (!flagPath) return messages::missingDrive(partFileName(part), steps.flagName);
+  if (const auto reason = machine.host.writeFile(*flagPath, text + kLineEnd)) {
+    return messages::flagUnwritable(part, *flagPath, *reason);
+  }
+  return "";
+}
+
+bool pauseForAnotherTry(Machine& machine, int part, const PartSteps& steps,
+                        const ProgramEnd& end, int& retriesMade, int retries) {
+  const bool retriable = end.kind == EndKind::signalled ||
+                         (end.kind == EndKind::exited && end.value != 0 && end.value != kExitUsage);
+  if (!retriable || retriesMade >= retries) return false;
+  const int pause = retryPauseBase() << retriesMade;
+  ++retriesMade;
+  machine.console.print(messages::tryFailed(part, retriesMade, retries + 1,
+                                            renderProgramName(steps) + " " + endText(end), pause));
+  machine.host.pause(pause);
+  return true;
+}
+
 Outcome finishPart(Machine& machine, int part, const PartSteps& steps, const ProgramEnd& render,
                    std::int64_t renderMilliseconds) {
   Outcome outcome;
@@ -110,12 +138,7 @@ Outcome finishPart(Machine& machine, int part, const PartSteps& steps, const Pro
   if (const auto reason = recordRenderEnd(machine.host, part, render.succeeded())) {
     flagFault = messages::recordUnwritable(part, partRecordPath(part), *reason);
   }
-  const std::optional<std::string> flagPath = machine.host.hostPathOfDosName(steps.flagName);
-  if (!flagPath) {
-    flagFault += messages::missingDrive(partFileName(part), steps.flagName);
-  } else if (const auto reason = machine.host.writeFile(*flagPath, flagText + kLineEnd)) {
-    flagFault += messages::flagUnwritable(part, *flagPath, *reason);
-  }
+  flagFault += writeFlag(machine, part, steps, flagText);
   if (!flagFault.empty()) {
     return outcome ? appended(*outcome, flagFault) : Failure{kExitFailed, flagFault};
   }
@@ -123,35 +146,32 @@ Outcome finishPart(Machine& machine, int part, const PartSteps& steps, const Pro
   return outcome;
 }
 
-Outcome runGlueCall(Machine& machine, int part, const PartSteps& steps) {
-  const std::string fileName = partFileName(part);
-  if (steps.glueDirectory && !steps.glueDirectory->empty()) {
-    const std::optional<std::string> directory =
-        machine.host.hostPathOfDosName(*steps.glueDirectory);
-    if (!directory)
-      return Failure{kExitFailed, messages::missingDrive(fileName, *steps.glueDirectory)};
-    if (const auto reason = machine.host.changeDirectory(*directory)) {
-      return Failure{kExitFailed, messages::noDirectory(fileName, *directory, *reason)};
-    }
+Outcome runGlueCall(Machine& machine, const JobParts& job) {
+  Result<GluePlace> place = gluePlace(machine, job);
+  if (const Failure* failed = failureOf(place)) return *failed;
+  const GluePlace& glue = std::get<GluePlace>(place);
+  if (const auto reason = machine.host.changeDirectory(glue.directory)) {
+    return Failure{kExitFailed,
+                   messages::noDirectory(partFileName(job.count()), glue.directory, *reason)};
   }
-  const std::optional<std::string> glueFile = machine.host.hostPathOfDosName(*steps.glueFile);
-  if (!glueFile) return Failure{kExitFailed, messages::missingDrive(fileName, *steps.glueFile)};
-  return runGlue(machine, *glueFile, std::nullopt);
+  return runGlue(machine, glue.file, std::nullopt);
 }
 
-Outcome runPart(Machine& machine, int part, bool glue) {
-  Result<PartSteps> read = readPart(machine, part);
+Outcome runPart(Machine& machine, int part, bool glue, int retries) {
+  if (Result<PartSteps> read = readPart(machine, part); failureOf(read)) return *failureOf(read);
+  Result<JobParts> read = readJobParts(machine);
   if (const Failure* failed = failureOf(read)) return *failed;
-  const PartSteps& steps = std::get<PartSteps>(read);
-  // The job's other parts are shown beside this one when their batch files can be read.
-  const Result<JobParts> job = readJobParts(machine);
-  const int jobParts = failureOf(job) != nullptr ? part : std::max(part, std::get<JobParts>(job).count());
-  if (Outcome failed = renderParts(machine, {{part, &steps}}, 1, jobParts).combined()) {
+  const JobParts& job = std::get<JobParts>(read);
+  if (part > job.count()) return Failure{kExitFailed, messages::beyondTheJob(part, job.count())};
+  if (Outcome failed = checkJob(machine, job)) return failed;
+  // The job's other parts are shown beside this one, as their progress files tell.
+  const PartsToRender parts = {{part, &job.parts[part - 1]}};
+  if (Outcome failed = renderParts(machine, parts, {1, job.count(), retries}).combined()) {
     return failed;
   }
   // A last part whose render failed does not glue: the picture could not be complete.
-  if (!glue || !steps.glueFile) return std::nullopt;
-  return runGlueCall(machine, part, steps);
+  if (!glue || part != job.count()) return std::nullopt;
+  return runGlueCall(machine, job);
 }
 
 }  // namespace bandrun

@@ -38,10 +38,28 @@ Started startRender(Machine& machine, int part, const PartSteps& steps);
 Outcome finishPart(Machine& machine, int part, const PartSteps& steps, const ProgramEnd& render,
                    std::int64_t renderMilliseconds);
 
-// The last part's glue: the CD line, then the glue batch file that the call line names.
-Outcome runGlueCall(Machine& machine, int part, const PartSteps& steps);
+struct JobParts;
 
-// The whole of `bandrun part N`; without `glue`, the last part stops after its flag file.
-Outcome runPart(Machine& machine, int part, bool glue);
+// Tries of a failed render: after the first, the pause before each doubles from this base
+// (5 s, 10 s, 20 s ...); tests set a shorter base in this variable, in milliseconds.
+inline constexpr int kRetryPauseMilliseconds = 5000;
+inline constexpr char kRetryPauseVariable[] = "BANDRUN_RETRY_PAUSE_MS";
+
+// After a try of part N's render that ended so: when a failure is to be tried again (it
+// failed or was killed on its own, not for bad arguments, and fewer than `retries` tries
+// followed the first), says so, pauses, counts it in `retriesMade` and gives true. A stop that
+// bandrun itself received ends bandrun before it gets here.
+bool pauseForAnotherTry(Machine& machine, int part, const PartSteps& steps,
+                        const ProgramEnd& end, int& retriesMade, int retries);
+
+// Writes part N's flag file with `text`; nothing, or the fault as a message.
+std::string writeFlag(Machine& machine, int part, const PartSteps& steps, const std::string& text);
+
+// The last part's glue: the CD line, then the glue batch file that the call line names.
+Outcome runGlueCall(Machine& machine, const JobParts& job);
+
+// The whole of `bandrun part N`, after the checks of the whole job; without `glue`, the last
+// part stops after its flag file.
+Outcome runPart(Machine& machine, int part, bool glue, int retries = 0);
 
 }  // namespace bandrun

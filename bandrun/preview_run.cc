@@ -14,14 +14,14 @@ namespace {
 constexpr char kPreviewSuffix[] = "-preview.TGA";
 constexpr int kRowsFromNoBand = 2;  // bandcat's status for a picture with rows from no band
 
-// A part's band as the bandcat line names it, when it is there, not an earlier run's, and its
-// part did not fail.
-bool bandReady(Host& host, int part, const PartSteps& steps, const std::string& band) {
-  const CurrencyLimit limit = currencyLimit(host, part, steps);
-  const std::string path = host.pathIgnoringCase(band);
-  if (!host.exists(path) || earlierRunReason(host, path, limit)) return false;
+// A part whose band is done (bandrun's one rule: its rows, current, rendered from this line)
+// and whose flag does not say it failed.
+bool bandReady(Host& host, int part, const PartSteps& steps) {
+  if (!partDoneness(host, part, steps).done()) return false;
   const std::optional<std::string> flag = host.hostPathOfDosName(steps.flagName);
-  return !flag || readFlag(host, host.pathIgnoringCase(*flag), limit).state != FlagState::failed;
+  if (!flag) return true;
+  const CurrencyLimit limit = currencyLimit(host, part, steps);
+  return readFlag(host, host.pathIgnoringCase(*flag), limit).state != FlagState::failed;
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ Outcome runPreview(Machine& machine, const std::optional<std::string>& name) {
   std::vector<int> held;
   for (int part = 1; part <= job.count(); ++part) {
     const std::optional<std::string> band = bandOfPart(glue, part);
-    if (!band || !bandReady(machine.host, part, job.parts[part - 1], *band)) continue;
+    if (!band || !bandReady(machine.host, part, job.parts[part - 1])) continue;
     bandcat.push_back(*band);
     held.push_back(part);
   }

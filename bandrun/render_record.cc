@@ -16,7 +16,9 @@ bandfarm::StateRecord fieldsOf(const RenderRecord& render) {
                                   {"process", std::to_string(render.process)},
                                   {"start", std::to_string(render.start)},
                                   {"state", render.state},
-                                  {"line", render.line}};
+                                  {"line", render.fingerprint.line},
+                                  {"scene", render.fingerprint.scene},
+                                  {"renderer", render.fingerprint.renderer}};
   if (render.end) record["end"] = std::to_string(*render.end);
   return record;
 }
@@ -33,13 +35,13 @@ std::optional<RenderRecord> readRenderRecord(Host& host, int part) {
                       *start,
                       bandfarm::numberField(*record, "end"),
                       field(*record, "state"),
-                      field(*record, "line")};
+                      {field(*record, "line"), field(*record, "scene"), field(*record, "renderer")}};
 }
 
-std::optional<std::string> recordRenderStart(Host& host, int part, const std::string& line,
+std::optional<std::string> recordRenderStart(Host& host, int part, const Fingerprint& fingerprint,
                                              std::int64_t start) {
-  const RenderRecord render{host.computerName(), host.processId(), start,
-                            std::nullopt,        "rendering",      line};
+  const RenderRecord render{host.computerName(), host.processId(), start, std::nullopt,
+                            "rendering", fingerprint};
   return replaceRecord(host, partRecordPath(part), fieldsOf(render));
 }
 
@@ -47,7 +49,7 @@ std::optional<std::string> recordRenderEnd(Host& host, int part, bool rendered) 
   std::optional<RenderRecord> render = readRenderRecord(host, part);
   if (!render) return std::nullopt;  // removed meanwhile (a reset): nothing to add to
   render->end = host.unixMillisecondsNow();
-  render->state = rendered ? "rendered" : "failed";
+  render->state = rendered ? kRenderedState : "failed";
   return replaceRecord(host, partRecordPath(part), fieldsOf(*render));
 }
 

@@ -7,9 +7,12 @@
 #include <optional>
 #include <string>
 
+#include "bandrun/band_currency.h"
 #include "bandrun/host.h"
 
 namespace bandrun {
+
+inline constexpr char kRenderedState[] = "rendered";
 
 struct RenderRecord {
   std::string computer;
@@ -17,13 +20,13 @@ struct RenderRecord {
   std::int64_t start = 0;  // Unix ms, by the file system's clock: when the part's lock was taken
   std::optional<std::int64_t> end;  // Unix ms, by this computer's clock
   std::string state;                // rendering, rendered, failed
-  std::string line;                 // the render line as the batch file has it
+  Fingerprint fingerprint;          // what it rendered
 };
 
 std::optional<RenderRecord> readRenderRecord(Host& host, int part);
 
 // The record of a render that starts now. Nothing, or the reason it could not be written.
-std::optional<std::string> recordRenderStart(Host& host, int part, const std::string& line,
+std::optional<std::string> recordRenderStart(Host& host, int part, const Fingerprint& fingerprint,
                                              std::int64_t start);
 
 // The record of the render that ended.

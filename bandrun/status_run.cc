@@ -4,6 +4,7 @@
 #include "bandrun/glue_run.h"
 #include "bandrun/job_parts.h"
 #include "bandrun/job_state.h"
+#include "bandrun/messages.h"
 #include "bandrun/part_lock.h"
 #include "bandrun/part_log.h"
 #include "bandrun/progress_display.h"
@@ -21,10 +22,9 @@ struct PartFiles {
   std::optional<RenderProgress> progress;
   FlagReading flag;
   std::optional<std::string> flagPath;
-  std::optional<std::string> bandPath;  // as the glue's bandcat line names it
 };
 
-PartFiles readPartFiles(Host& host, int part, const PartSteps& steps, const GlueSteps& glue) {
+PartFiles readPartFiles(Host& host, int part, const PartSteps& steps) {
   PartFiles files;
   files.limit = currencyLimit(host, part, steps);
   files.holder = partLockHolder(host, part);
@@ -33,9 +33,6 @@ PartFiles readPartFiles(Host& host, int part, const PartSteps& steps, const Glue
   if (const std::optional<std::string> flag = host.hostPathOfDosName(steps.flagName)) {
     files.flagPath = host.pathIgnoringCase(*flag);
     files.flag = readFlag(host, *files.flagPath, files.limit);
-  }
-  if (const std::optional<std::string> band = bandOfPart(glue, part)) {
-    files.bandPath = host.pathIgnoringCase(*band);
   }
   return files;
 }
@@ -65,40 +62,41 @@ void describeRender(Host& host, PartStatus& status, const PartFiles& files) {
                       : "its run is gone";
 }
 
-void describeWithoutFlag(Host& host, PartStatus& status, const PartFiles& files) {
-  if (files.record && files.record->start < files.limit.notBefore) {
-    status.state = PartState::stale;
-    status.detail = "its render is older than " + files.limit.newest;
-    return;
-  }
-  if (currentRecord(files, "rendered")) {
+// After the glue, or for a part of a DOS or Windows computer, the band tells: done by bandrun's
+// rule, or an earlier run's.
+void describeWithoutFlag(Host& host, PartStatus& status, const PartFiles& files,
+                         const PartSteps& steps) {
+  const PartDoneness band = partDoneness(host, status.part, steps);
+  if (band.done()) {
     status.state = PartState::rendered;
-    status.start = files.record->start;
-    status.end = files.record->end;
+    status.end = band.bandTime;
+    if (currentRecord(files, "rendered")) {
+      status.start = files.record->start;
+      status.end = files.record->end;
+    }
     return;
   }
-  if (!files.bandPath || !host.exists(*files.bandPath)) return;
-  if (std::optional<std::string> why = earlierRunReason(host, *files.bandPath, files.limit)) {
+  if (band.notDone == NotDone::earlier) {
     status.state = PartState::stale;
-    status.detail = "its band is " + *why;
-    return;
+    status.detail = "its band is " + messages::olderThan(band.limit.newest);
+  } else if (files.record && files.record->start < files.limit.notBefore) {
+    status.state = PartState::stale;
+    status.detail = "its render is " + messages::olderThan(files.limit.newest);
   }
-  status.state = PartState::rendered;
-  status.end = host.modificationTime(*files.bandPath);
 }
 
-void describeEnd(Host& host, PartStatus& status, const PartFiles& files) {
+void describeEnd(Host& host, PartStatus& status, const PartFiles& files, const PartSteps& steps) {
   const std::optional<std::int64_t> flagTime =
       files.flagPath ? host.modificationTime(*files.flagPath) : std::nullopt;
   switch (files.flag.state) {
     case FlagState::failed:
       status.state = PartState::failed;
-      status.detail = files.flag.detail;
+      status.detail = files.flag.cause;
       status.end = flagTime;
       return;
     case FlagState::earlier:
       status.state = PartState::stale;
-      status.detail = "its flag is " + files.flag.detail;
+      status.detail = "its flag is " + messages::olderThan(files.limit.newest);
       return;
     case FlagState::succeeded:
       status.state = PartState::rendered;
@@ -106,7 +104,7 @@ void describeEnd(Host& host, PartStatus& status, const PartFiles& files) {
       break;
     case FlagState::missing:
       // The glue removes the flags of a picture it made: the record and the band still tell.
-      describeWithoutFlag(host, status, files);
+      describeWithoutFlag(host, status, files, steps);
       return;
   }
   if (currentRecord(files, "rendered")) {
@@ -115,16 +113,16 @@ void describeEnd(Host& host, PartStatus& status, const PartFiles& files) {
   }
 }
 
-PartStatus partStatus(Machine& machine, int part, const PartSteps& steps, const GlueSteps& glue) {
+PartStatus partStatus(Machine& machine, int part, const PartSteps& steps) {
   Host& host = machine.host;
-  const PartFiles files = readPartFiles(host, part, steps, glue);
+  const PartFiles files = readPartFiles(host, part, steps);
   PartStatus status{.part = part};
   status.byBandrun = files.holder || files.record || files.progress;
   if (host.exists(partLogPath(part))) status.log = partLogPath(part);
   if (files.holder) {
     describeRender(host, status, files);
   } else {
-    describeEnd(host, status, files);
+    describeEnd(host, status, files, steps);
   }
   return status;
 }
@@ -139,9 +137,9 @@ PictureStatus pictureStatus(Machine& machine, const JobParts& job, const GlueSte
   picture.current = true;
   for (int part = 1; part <= job.count(); ++part) {
     const CurrencyLimit limit = currencyLimit(host, part, job.parts[part - 1]);
-    if (std::optional<std::string> why = earlierRunReason(host, path, limit)) {
+    if (isEarlierRun(host, path, limit)) {
       picture.current = false;
-      picture.detail = *why;
+      picture.detail = messages::olderThan(limit.newest);
       break;
     }
   }
@@ -172,7 +170,7 @@ Result<JobStatus> gatherJobStatus(Machine& machine) {
   const GlueSteps& glue = std::get<JobFiles>(read).glue;
   JobStatus status;
   for (int part = 1; part <= job.count(); ++part) {
-    status.parts.push_back(partStatus(machine, part, job.parts[part - 1], glue));
+    status.parts.push_back(partStatus(machine, part, job.parts[part - 1]));
   }
   status.picture = pictureStatus(machine, job, glue);
   status.glue = glueStatus(status.parts, status.picture);

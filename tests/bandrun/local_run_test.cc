@@ -14,7 +14,7 @@ class LocalRun : public ::testing::Test {
  protected:
   testing::MemoryHost& host() { return memory.host; }
   testing::ScriptedPrograms& programs() { return memory.programs; }
-  Outcome run(std::optional<int> jobs = std::nullopt) { return runLocal(memory.machine, jobs); }
+  Outcome run(std::optional<int> jobs = std::nullopt) { return runLocal(memory.machine, {jobs}); }
   static bool isBandcat(const Words& arguments) { return arguments[0] == "bandcat"; }
   std::size_t bandcatRuns() const {
     return static_cast<std::size_t>(

@@ -27,6 +27,9 @@ class MemoryHost : public Host {
       full.erase(dot, 2);
     }
     if (full.ends_with("/.")) full.resize(full.size() - 2);
+    for (const auto& [link, target] : links) {
+      if (full == link || full.starts_with(link + "/")) return target + full.substr(link.size());
+    }
     return full;
   }
 
@@ -139,10 +142,18 @@ class MemoryHost : public Host {
   }
   std::optional<std::string> realDirectory(const std::string& path) override {
     const std::string full = resolve(path);
-    const auto link = links.find(full);
-    if (link != links.end()) return link->second;
     if (!directories.contains(full)) return std::nullopt;
     return full;
+  }
+  std::optional<std::uint64_t> fileSize(const std::string& path) override {
+    const auto found = files.find(resolve(path));
+    if (found == files.end()) return std::nullopt;
+    return found->second.size();
+  }
+  std::optional<std::string> programIdentity(const std::string& name) override {
+    const auto found = programBuilds.find(name);
+    if (found == programBuilds.end()) return std::nullopt;
+    return found->second;
   }
   std::int64_t unixMillisecondsNow() override { return wall; }
   std::string computerName() override { return computer; }
@@ -162,10 +173,11 @@ class MemoryHost : public Host {
   // time in `times` is from the epoch, older than anything a run writes.
   std::int64_t wall = 1'000'000'000;
   std::map<std::string, std::int64_t> times;
-  std::map<std::string, std::string> links;  // a directory's path -> the real directory
+  std::map<std::string, std::string> links;  // a symbolic link to a directory -> the directory
   std::string computer = "here";
   long long process = 100;
   std::set<long long> alive;  // other live processes of this computer
+  std::map<std::string, std::string> programBuilds = {{"povray", "/usr/bin/povray 3.7"}};
   std::vector<int> pauses;
   int looks = 0;
   std::function<void(int look)> onLook;  // a part finishing while the glue waits
@@ -229,6 +241,8 @@ class ScriptedPrograms : public Programs {
     return collect(arguments, output);
   }
 
+  void sayWhenStopped(const std::string& text) override { stopText = text; }
+
   static std::string programName(const std::string& path) {
     return path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
   }
@@ -245,6 +259,7 @@ class ScriptedPrograms : public Programs {
   std::map<ChildId, std::vector<std::string>> running;
   int atOnce = 0;
   int mostAtOnce = 0;
+  std::string stopText;  // what a stop would say now
 };
 
 class RecordingConsole : public Console {
@@ -264,6 +279,21 @@ struct MemoryMachine {
   RecordingConsole console;
   Machine machine{host, programs, console};
 };
+
+// A band image as bandrender cuts it: the 18-byte header, then `rows` rows of `width` pixels.
+inline std::string bandImage(int width, int firstRow, int rows, int height = 48) {
+  std::string bytes(18, '\0');
+  bytes[2] = 2;
+  const auto put16 = [&bytes](std::size_t at, int value) {
+    bytes[at] = static_cast<char>(value & 0xFF);
+    bytes[at + 1] = static_cast<char>(value >> 8);
+  };
+  put16(10, firstRow);
+  put16(12, width);
+  put16(14, height);
+  bytes[16] = 24;
+  return bytes + std::string(static_cast<std::size_t>(3 * width * rows), '\x40');
+}
 
 inline ProgramEnd exitedWith(int status) { return ProgramEnd{EndKind::exited, status, ""}; }
 

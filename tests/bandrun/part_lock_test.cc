@@ -106,7 +106,7 @@ TEST_F(PartLocks, AForeignLockWhoseRenderStillReportsProgressIsNotTakenOver) {
 TEST_F(PartLocks, LocalRendersItsOtherPartsThenEndsWithoutGluingNamingTheHeldOne) {
   heldBy(2, "here", 0);
   host().alive.insert(kOtherProcess);
-  const Outcome outcome = runLocal(memory.machine, std::nullopt);
+  const Outcome outcome = runLocal(memory.machine, {});
   ASSERT_TRUE(outcome);
   EXPECT_EQ(outcome->status, kExitFailed);
   EXPECT_EQ(outcome->message.find("bandrun: part 2 is being rendered by another run"), 0u)

@@ -122,6 +122,7 @@ TEST_F(PartRun, TheLastPartChangesToTheGlueDirectoryOnItsDrive) {
   host().drives['C'] = "/share";
   host().directories = {"/share/glue"};
   host().directory = "/share/glue";
+  host().files["/share/glue/part1.bat"] = testing::partFile(1, 2, "c:\\glue\\");
   host().files["/share/glue/part2.bat"] = testing::partFile(2, 2, "c:\\glue\\");
   host().files["/share/glue/glue.bat"] = testing::glueFile(2, true);
   host().files["/share/glue/TGA1DONE.FLG"] = "Done. \r\n";

@@ -25,7 +25,7 @@ class Preview : public ::testing::Test {
   }
   void band(int part, std::int64_t time = kRender) {
     const std::string path = "/job/part" + std::to_string(part) + ".tga";
-    memory.host.files[path] = "band";
+    memory.host.files[path] = testing::bandImage(64, 16 * (part - 1), 16);
     memory.host.times[path] = time;
   }
   Outcome preview(const std::optional<std::string>& name = std::nullopt) {

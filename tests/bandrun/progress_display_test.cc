@@ -28,7 +28,7 @@ class ProgressShown : public ::testing::Test {
       writeProgress(1, done_);
       return done_ < kPixels;
     };
-    EXPECT_EQ(runLocal(memory.machine, std::nullopt), std::nullopt);
+    EXPECT_EQ(runLocal(memory.machine, LocalOptions{}), std::nullopt);
   }
 
   void writeProgress(int part, long long done) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "bandrun/band_currency.h"
+#include "bandrun/part_run.h"
 #include "bandrun/render_progress.h"
 #include "common/state_record.h"
 #include "memory_machine.h"
@@ -35,16 +37,22 @@ class Status : public ::testing::Test {
     put("/job/TGA" + std::to_string(part) + "DONE.FLG", text, time);
   }
   void band(int part, std::int64_t time = kRender) {
-    put("/job/part" + std::to_string(part) + ".tga", "band", time);
+    put("/job/part" + std::to_string(part) + ".tga", testing::bandImage(64, 16 * (part - 1), 16),
+        time);
   }
+  // The record of a render of today's render line, as bandrun leaves it.
   void record(int part, const std::string& state, std::int64_t start = kRender) {
+    const Fingerprint today =
+        fingerprintOf(host(), std::get<PartSteps>(readPart(memory.machine, part)));
     put("/job/.bandrun/part" + std::to_string(part) + ".record",
         bandfarm::stateRecordText({{"computer", "here"},
                                    {"process", "100"},
                                    {"start", std::to_string(start)},
                                    {"end", std::to_string(start + 34'000)},
                                    {"state", state},
-                                   {"line", "POVRAY"}}),
+                                   {"line", today.line},
+                                   {"scene", today.scene},
+                                   {"renderer", today.renderer}}),
         start);
   }
   void lock(int part, const std::string& computer, long long process) {
@@ -116,8 +124,9 @@ TEST_F(Status, ARenderWhoseProcessHasGoneIsLost) {
 TEST_F(Status, ARenderedPartTellsWhenAndHowLongByItsFlagOrAfterTheGlueByItsRecord) {
   record(1, "rendered");
   flag(1, "Done. \r\n", kRender + 34'000);
-  record(2, "rendered");  // its flag removed by the glue
-  band(3);                // a DOS part after the glue: only its band tells
+  record(2, "rendered");  // its flag removed by the glue: its band and record tell
+  band(2, kRender + 34'000);
+  band(3);  // a DOS part after the glue: only its band tells
   const JobStatus status = gathered();
   for (const PartStatus& rendered : status.parts) {
     EXPECT_EQ(rendered.state, PartState::rendered) << rendered.part;
