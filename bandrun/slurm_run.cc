@@ -6,6 +6,7 @@
 #include "bandrun/job_parts.h"
 #include "bandrun/job_state.h"
 #include "bandrun/messages.h"
+#include "bandrun/progress_display.h"
 #include "bandrun/render_command.h"
 #include "bandrun/state_files.h"
 
@@ -130,10 +131,21 @@ bool succeeded(const SlurmJobRecord& record) {
 // Follows both jobs until the glue job and every task have ended, telling each part's end.
 class JobFollower {
  public:
+  // The tasks' progress is shown as their progress files in the job's directory tell it.
   JobFollower(Machine& machine, SlurmJobsRecord jobs, int parts)
-      : machine_(machine), jobs_(std::move(jobs)), parts_(parts) {}
+      : display_(machine.host, machine.console, parts, {}),
+        machine_{machine.host, machine.programs, display_, machine.toldOfDosRenderer},
+        jobs_(std::move(jobs)),
+        parts_(parts) {}
 
   Outcome follow() {
+    Outcome outcome = followToTheEnd();
+    display_.finish();
+    return outcome;
+  }
+
+ private:
+  Outcome followToTheEnd() {
     for (;;) {
       if (Outcome lost = lookAtParts()) return lost;
       Result<std::vector<SlurmJobRecord>> glue = jobRecords(machine_, jobs_.glue);
@@ -143,11 +155,11 @@ class JobFollower {
           static_cast<int>(ended_.size()) == parts_) {
         return glueOutcome(records.front());
       }
+      display_.refresh();
       machine_.host.pause(kFollowIntervalMilliseconds);
     }
   }
 
- private:
   Outcome lookAtParts() {
     if (static_cast<int>(ended_.size()) == parts_) return std::nullopt;
     Result<std::vector<SlurmJobRecord>> parts = jobRecords(machine_, jobs_.parts);
@@ -186,7 +198,8 @@ class JobFollower {
     return failure;
   }
 
-  Machine& machine_;
+  ProgressDisplay display_;
+  Machine machine_;  // with the display as its console
   SlurmJobsRecord jobs_;
   int parts_;
   std::map<int, SlurmJobRecord> ended_;  // part -> its task's end

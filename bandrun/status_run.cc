@@ -10,6 +10,7 @@
 #include "bandrun/progress_display.h"
 #include "bandrun/render_progress.h"
 #include "bandrun/render_record.h"
+#include "bandrun/slurm_run.h"
 
 namespace bandrun {
 namespace {
@@ -161,6 +162,23 @@ GlueStatus glueStatus(const std::vector<PartStatus>& parts, const PictureStatus&
   return glue;
 }
 
+// Slurm's state of each part's task and of the glue job, when the job went to Slurm and
+// scontrol can tell; without an answer, the job's files alone tell.
+void addSlurmStates(Machine& machine, JobStatus& status) {
+  const std::optional<SlurmJobsRecord> jobs = recordedSlurmJobs(machine);
+  if (!jobs) return;
+  const Result<SlurmJobStates> states = slurmJobStates(machine, *jobs);
+  if (failureOf(states) != nullptr) return;
+  for (const auto& [part, task] : std::get<SlurmJobStates>(states).parts) {
+    if (part < 1 || part > static_cast<int>(status.parts.size())) continue;
+    PartStatus& shown = status.parts[static_cast<std::size_t>(part - 1)];
+    shown.slurm = SlurmTask{jobs->parts, part, task.state};
+  }
+  if (const std::optional<SlurmJobRecord>& glue = std::get<SlurmJobStates>(states).glue) {
+    status.glue.slurmState = glue->state;
+  }
+}
+
 }  // namespace
 
 Result<JobStatus> gatherJobStatus(Machine& machine) {
@@ -174,6 +192,7 @@ Result<JobStatus> gatherJobStatus(Machine& machine) {
   }
   status.picture = pictureStatus(machine, job, glue);
   status.glue = glueStatus(status.parts, status.picture);
+  addSlurmStates(machine, status);
   return status;
 }
 

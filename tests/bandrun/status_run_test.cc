@@ -13,6 +13,8 @@
 namespace bandrun {
 namespace {
 
+using testing::exitedWith;
+
 constexpr std::int64_t kInputs = 600'000'000;  // when the batch files and the scene changed
 constexpr std::int64_t kRender = 700'000'000;  // this run's renders
 constexpr long long kOtherProcess = 4242;
@@ -177,6 +179,26 @@ TEST_F(Status, ThePictureIsCompleteAndCurrentOnlyWhenNewerThanEveryPartsInputsAn
   EXPECT_FALSE(status.picture.current);
   EXPECT_EQ(status.picture.detail, "older than chess.pov");
   EXPECT_EQ(statusExit(status), 1);
+}
+
+TEST_F(Status, AJobSentToSlurmShowsEachTasksStateAndTheGlueJobs) {
+  host().files["/job/.bandrun/slurm-jobs"] = "parts=41\nglue=42\n";
+  memory.programs.collect = [](const std::vector<std::string>& arguments, std::string& output) {
+    output = arguments.back() == "41"
+                 ? "JobId=43 ArrayJobId=41 ArrayTaskId=1 JobState=RUNNING ExitCode=0:0\n"
+                   "JobId=41 ArrayJobId=41 ArrayTaskId=2-3 JobState=PENDING ExitCode=0:0\n"
+                 : "JobId=42 JobName=chess-glue JobState=PENDING Reason=Dependency\n";
+    return exitedWith(0);
+  };
+  const JobStatus status = gathered();
+  ASSERT_TRUE(status.parts[0].slurm);
+  EXPECT_EQ(status.parts[0].slurm->job, "41");
+  EXPECT_EQ(status.parts[0].slurm->state, "RUNNING");
+  EXPECT_EQ(status.parts[2].slurm->state, "PENDING");
+  EXPECT_EQ(status.glue.slurmState, "PENDING");
+  EXPECT_NE(statusText(status).find("part 1   not started   Slurm job 41 task 1 RUNNING\n"),
+            std::string::npos)
+      << statusText(status);
 }
 
 TEST_F(Status, AJobWithoutItsBatchFilesIsAFailure) {
