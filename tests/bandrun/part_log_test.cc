@@ -99,6 +99,19 @@ TEST_F(PartLogRuns, EachRunAppendsBehindItsOwnHeaderAndAFailureShowsItsLastLines
   EXPECT_TRUE(log.ends_with(" UTC ===\nrendered\n")) << log;
 }
 
+TEST_F(PartLogRuns, EachRetryOfARenderHasItsOwnHeaderInTheLog) {
+  int tries = 0;
+  memory.programs.actions["bandrender"] = [this, &tries](const Words&) {
+    memory.host.files["/job/part2.log"] += "try output\n";
+    return exitedWith(++tries == 1 ? 1 : 0);
+  };
+  EXPECT_EQ(runPart(memory.machine, 2, true, 1), std::nullopt);
+  const std::string& log = memory.host.files.at("/job/part2.log");
+  EXPECT_EQ(triesInLog(log), 2) << log;
+  EXPECT_NE(log.find("try output\n=== bandrun: part 2, try 2, on here, "), std::string::npos)
+      << log;
+}
+
 TEST_F(PartLogRuns, ALogThatCannotBeWrittenFailsThePartBeforeItsRender) {
   memory.host.unwritable.insert("/job/part1.log");
   const Outcome failed = runPart(memory.machine, 1, true);
