@@ -47,10 +47,13 @@ PY
 grep -Eq '^part [1-4]   rendering  +[0-9]+%   [0-9]+:[0-9]{2}     ETA ([0-9]+:[0-9]{2}|\?)$' \
   "$work/rows.txt" || fail "no part line with state, percent, elapsed and ETA"
 grep -Eq '^part 4   waiting$' "$work/rows.txt" || fail "the part beyond -j 3 not seen waiting"
-for count in 1 2 3; do
-  grep -Eq "^job      $count of 4 parts rendered  +[0-9]+:[0-9]{2}     ETA " "$work/rows.txt" ||
-    fail "the job line never counted $count of 4 parts"
-done
+# The job line counts the parts rendered, never back; the screen is read ten times a second,
+# so two ends close together may show as one step.
+counts=$(sed -En 's/^job      ([0-4]) of 4 parts rendered  +[0-9]+:[0-9]{2}     ETA .*/\1/p' \
+  "$work/rows.txt" | uniq | tr '\n' ' ')
+[ "$counts" = "$(tr ' ' '\n' <<< "$counts" | sed '/^$/d' | sort -n | tr '\n' ' ')" ] &&
+  [[ "$counts" == "0 "* ]] && [ "$(wc -w <<< "$counts")" -ge 3 ] ||
+  fail "the job line did not count the parts up from 0: $counts"
 tmux_ capture-pane -p -J -S - -t live > "$work/end.txt"  # the scrolled-off rows too
 ! grep -Eq '^(part [1-4]|job) ' "$work/end.txt" || fail "the live lines stayed: $(cat "$work/end.txt")"
 for part in 1 2 3 4; do
