@@ -11,6 +11,9 @@ using Arguments = std::span<const std::string>;
 
 constexpr char kJobsOption[] = "-j";
 constexpr char kRetriesOption[] = "--retries";
+constexpr char kWeightsOption[] = "--weights";
+// A speed a million times another's is no speed a job of nine parts could use.
+constexpr double kMostWeight = 1e6;
 
 Failure notUnderstood(const std::string& word) {
   return {kExitUsage, word.starts_with('-') ? messages::unknownOption(word)
@@ -161,6 +164,35 @@ Result<CommandLine> readSlurm(Words words) {
   return line;
 }
 
+// "2,1,1.5": positive numbers, one for each part.
+std::optional<std::vector<double>> weightList(const std::string& text) {
+  std::vector<double> weights;
+  const char* next = text.data();
+  const char* end = text.data() + text.size();
+  while (true) {
+    double weight = 0;
+    const auto [stop, error] = std::from_chars(next, end, weight);
+    if (error != std::errc{} || !(weight > 0) || weight > kMostWeight) return std::nullopt;
+    weights.push_back(weight);
+    if (stop == end) return weights;
+    if (*stop != ',') return std::nullopt;
+    next = stop + 1;
+  }
+}
+
+Result<CommandLine> readBalance(Words words) {
+  CommandLine line{.command = Command::balance};
+  while (!words.empty()) {
+    const std::string word = *words.take();
+    if (word != kWeightsOption || !line.weights.empty()) return notUnderstood(word);
+    const std::optional<std::string> text = words.take();
+    std::optional<std::vector<double>> weights = text ? weightList(*text) : std::nullopt;
+    if (!weights) return Failure{kExitUsage, messages::notWeights(text)};
+    line.weights = std::move(*weights);
+  }
+  return line;
+}
+
 Result<CommandLine> readAlone(Command command, const Words& words) {
   if (Outcome extra = nothingLeft(words)) return *extra;
   return CommandLine{.command = command};
@@ -201,6 +233,7 @@ Result<CommandLine> readCommandLine(Arguments arguments) {
   if (command == "reset") return readAlone(Command::reset, options);
   if (command == "status") return readStatus(options);
   if (command == "preview") return readPreview(options);
+  if (command == "balance") return readBalance(options);
   return command.starts_with('-') ? notUnderstood(command)
                                   : Failure{kExitUsage, messages::unknownCommand(command)};
 }

@@ -10,7 +10,7 @@
 
 namespace bandrun {
 
-enum class Command { help, version, part, glue, local, slurm, reset, status, preview };
+enum class Command { help, version, part, glue, local, slurm, reset, balance, status, preview };
 
 // What `bandrun slurm` is asked to do.
 struct SlurmRequest {
@@ -31,6 +31,7 @@ struct CommandLine {
   std::optional<int> retries{};              // part, local: tries after a failed render
   bool fromBands = false;                    // glue: every part done, no flags needed
   SlurmRequest slurm{};
+  std::vector<double> weights{};        // balance: the parts' relative speeds
   bool json = false;                         // status: one JSON document
   std::optional<std::string> previewName{};  // preview: nothing gives <scene>-preview.TGA
 };

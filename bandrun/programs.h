@@ -18,6 +18,7 @@ struct ProgramEnd {
   EndKind kind = EndKind::exited;
   int value = 0;      // the exit status, or the number of the signal that ended it
   std::string fault;  // notStarted: why ("not found", ...)
+  std::int64_t cpuMilliseconds = 0;  // processor time, its waited-for children's included
   bool succeeded() const { return kind == EndKind::exited && value == 0; }
 };
 
@@ -37,7 +38,7 @@ struct Ended {
 // A child that does not share bandrun's streams: a render, whose messages go to its part's log.
 struct ChildSetup {
   std::string outputFile;  // its standard output and error, appended to this file
-  std::vector<std::pair<std::string, std::string>> environment;  // set beside bandrun's own
+  std::vector<std::pair<std::string, std::string>> environment{};  // set beside bandrun's own
 };
 
 class Programs {

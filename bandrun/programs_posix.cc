@@ -38,6 +38,8 @@ std::string faultText(bandfarm::StartFault fault) {
       return "not an executable program";
     case bandfarm::StartFault::noResources:
       return "no room for another process";
+    case bandfarm::StartFault::argumentsTooLong:
+      return "argument list too long";
     case bandfarm::StartFault::other:
     case bandfarm::StartFault::none:
       break;
@@ -47,7 +49,7 @@ std::string faultText(bandfarm::StartFault fault) {
 
 ProgramEnd endOf(const bandfarm::ProcessEnd& end) {
   return {end.kind == bandfarm::EndKind::exited ? EndKind::exited : EndKind::signalled, end.value,
-          ""};
+          "", end.cpuMilliseconds};
 }
 
 std::string contentOf(int descriptor) {

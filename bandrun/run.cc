@@ -1,5 +1,6 @@
 #include "bandrun/run.h"
 
+#include "bandrun/balance_run.h"
 #include "bandrun/command_line.h"
 #include "bandrun/glue_from_bands.h"
 #include "bandrun/glue_run.h"
@@ -31,6 +32,8 @@ Outcome carryOut(const CommandLine& line, Machine& machine) {
       return runStatus(machine, line.json);
     case Command::preview:
       return runPreview(machine, line.previewName);
+    case Command::balance:
+      return runBalance(machine, line.weights);
     case Command::help:
       machine.console.print(messages::usage());
       break;

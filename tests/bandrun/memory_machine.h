@@ -57,6 +57,17 @@ class MemoryHost : public Host {
     times[resolve(path)] = ++wall;
     return std::nullopt;
   }
+  std::optional<std::string> replaceFiles(
+      const std::vector<std::pair<std::string, std::string>>& replacements) override {
+    for (const auto& [path, bytes] : replacements) {
+      if (unwritable.contains(resolve(path))) return "Read-only file system";
+    }
+    for (const auto& [path, bytes] : replacements) {
+      files[resolve(path)] = bytes;
+      replaced.push_back(resolve(path));
+    }
+    return std::nullopt;
+  }
   std::vector<std::string> directoryEntries(const std::string& path) override {
     std::vector<std::string> names = entriesOf(path);
     ++looks;
@@ -168,6 +179,7 @@ class MemoryHost : public Host {
   std::map<char, std::string> drives;  // DOS_DRIVE_X
   std::vector<std::string> written;
   std::vector<std::string> removed;
+  std::vector<std::string> replaced;  // by replaceFiles
   std::int64_t now = 0;
   // The wall clock (Unix ms): each write and pause moves it; a file put in `files` without a
   // time in `times` is from the epoch, older than anything a run writes.
