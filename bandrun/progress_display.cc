@@ -93,6 +93,8 @@ void ProgressDisplay::draw() {
 void ProgressDisplay::printPlainLines() {
   const std::int64_t now = host_.unixMillisecondsNow();
   for (PartView& view : views_) {
+    // A part's own log (a Slurm task's) tells of that part alone.
+    if (!renderedHere_.empty() && !renderedHere_.contains(view.part)) continue;
     int& shown = tenthsShown_[static_cast<std::size_t>(view.part - 1)];
     // The whole part is told by its end's own line.
     const int tenths = tenthsOf(view);

@@ -26,7 +26,8 @@ PartView progressView(int part, const RenderProgress& progress);
 class ProgressDisplay : public Console {
  public:
   // Parts 1 to `parts`; those in `renderedHere` are started and ended by this run, the others
-  // are shown as their progress files tell.
+  // are shown as their progress files tell: in the live lines, and in plain lines only when
+  // this run renders none itself (`slurm --wait`).
   ProgressDisplay(Host& host, Console& console, int parts, std::set<int> renderedHere);
 
   void started(int part);

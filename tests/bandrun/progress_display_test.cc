@@ -115,6 +115,20 @@ TEST_F(ProgressShown, OnATerminalTheLinesAreRedrawnInPlaceAtMostFourTimesASecond
   }
 }
 
+TEST_F(ProgressShown, APartsPlainLinesTellOfThatPartAlone) {
+  memory.host.files["/job/.bandrun/part1.progress"] = bandfarm::stateRecordText(
+      {{"computer", "elsewhere"},
+       {"process", "7"},
+       {"start", std::to_string(memory.host.wall - 9000)},
+       {"updated", std::to_string(memory.host.wall)},
+       {"done", "300"},
+       {"total", "1000"},
+       {"state", "rendering"}});
+  EXPECT_EQ(runPart(memory.machine, 2, false), std::nullopt);
+  EXPECT_EQ(memory.console.output.find("bandrun: part 1: "), std::string::npos)
+      << memory.console.output;
+}
+
 TEST_F(ProgressShown, APartRunHereShowsTheOtherPartsAsTheirProgressFilesTell) {
   memory.console.width = 80;
   memory.host.files["/job/.bandrun/part1.progress"] = bandfarm::stateRecordText(
