@@ -18,7 +18,7 @@ PartsToRender partsToRender(Machine& machine, const JobParts& job, bool resume,
   for (int part = 1; part <= job.count(); ++part) {
     const PartSteps& steps = job.parts[part - 1];
     const PartDoneness doneness =
-        resume ? partDoneness(machine.host, part, steps) : PartDoneness{NotDone::noBand};
+        resume ? partDoneness(machine.host, part, steps) : PartDoneness{NotDone::noBand, 0, {}};
     if (!doneness.done()) {
       parts.emplace(part, &steps);
       continue;

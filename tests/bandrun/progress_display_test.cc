@@ -42,6 +42,18 @@ class ProgressShown : public ::testing::Test {
                                    {"state", "rendering"}});
   }
 
+  // Part N at 30 % after 9 s, rendered by another computer.
+  void renderedElsewhere(int part) {
+    memory.host.files["/job/.bandrun/part" + std::to_string(part) + ".progress"] =
+        bandfarm::stateRecordText({{"computer", "elsewhere"},
+                                   {"process", "7"},
+                                   {"start", std::to_string(memory.host.wall - 9000)},
+                                   {"updated", std::to_string(memory.host.wall)},
+                                   {"done", "300"},
+                                   {"total", "1000"},
+                                   {"state", "rendering"}});
+  }
+
   static int count(const std::string& text, const std::string& piece) {
     int found = 0;
     for (std::size_t at = text.find(piece); at != std::string::npos;
@@ -116,14 +128,7 @@ TEST_F(ProgressShown, OnATerminalTheLinesAreRedrawnInPlaceAtMostFourTimesASecond
 }
 
 TEST_F(ProgressShown, APartsPlainLinesTellOfThatPartAlone) {
-  memory.host.files["/job/.bandrun/part1.progress"] = bandfarm::stateRecordText(
-      {{"computer", "elsewhere"},
-       {"process", "7"},
-       {"start", std::to_string(memory.host.wall - 9000)},
-       {"updated", std::to_string(memory.host.wall)},
-       {"done", "300"},
-       {"total", "1000"},
-       {"state", "rendering"}});
+  renderedElsewhere(1);
   EXPECT_EQ(runPart(memory.machine, 2, false), std::nullopt);
   EXPECT_EQ(memory.console.output.find("bandrun: part 1: "), std::string::npos)
       << memory.console.output;
@@ -131,14 +136,7 @@ TEST_F(ProgressShown, APartsPlainLinesTellOfThatPartAlone) {
 
 TEST_F(ProgressShown, APartRunHereShowsTheOtherPartsAsTheirProgressFilesTell) {
   memory.console.width = 80;
-  memory.host.files["/job/.bandrun/part1.progress"] = bandfarm::stateRecordText(
-      {{"computer", "elsewhere"},
-       {"process", "7"},
-       {"start", std::to_string(memory.host.wall - 9000)},
-       {"updated", std::to_string(memory.host.wall)},
-       {"done", "300"},
-       {"total", "1000"},
-       {"state", "rendering"}});
+  renderedElsewhere(1);
   EXPECT_EQ(runPart(memory.machine, 2, false), std::nullopt);
   const std::string& output = memory.console.output;
   // 30 % in 9 s: 21 s to go, less the moments of this run's own writes.
