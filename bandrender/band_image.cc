@@ -1,7 +1,6 @@
 #include "bandrender/band_image.h"
 
-#include <new>
-#include <vector>
+#include <algorithm>
 
 #include "bandrender/messages.h"
 #include "bandrender/picture_header.h"
@@ -13,67 +12,72 @@ using bandfarm::FileStatus;
 
 const std::string& rendererName(const RenderLine& line) { return line.renderer.front(); }
 
-Failure bandNotWritten(const RenderLine& line, FileStatus status) {
-  return FailureReport{messages::couldNotWriteBand(line.bandName, status)};
-}
-
-Failure checkPicture(const RenderLine& line, RenderedPicture& picture, HeaderBytes& header) {
-  const long long needed = rowOffset(line.width, line.band.end);
-  const std::int64_t size = picture.size();
-  if (static_cast<std::size_t>(size) < kHeaderSize) {
-    return FailureReport{messages::pictureCutShort(rendererName(line), size, needed)};
-  }
-  if (!picture.readAt(0, header)) {
-    return FailureReport{messages::couldNotReadPicture(rendererName(line))};
-  }
-  const PictureCheck check = checkRenderedPicture(header, line.width, line.height);
-  if (check.fault != PictureFault::none) {
-    return FailureReport{messages::wrongPicture(rendererName(line), check, line.width,
-                                                line.height)};
-  }
-  if (size < needed) {
-    return FailureReport{messages::pictureCutShort(rendererName(line), size, needed)};
-  }
-  return std::nullopt;
+std::span<const std::byte> bytesOf(std::string_view text) {
+  return std::as_bytes(std::span(text.data(), text.size()));
 }
 
 }  // namespace
 
-Failure cutBand(const RenderLine& line, RenderedPicture& picture, HostFiles& files) {
-  HeaderBytes header{};
-  if (Failure refused = checkPicture(line, picture, header)) return refused;
+Failure bandNotWritten(const RenderLine& line, FileStatus status) {
+  return FailureReport{messages::couldNotWriteBand(line.bandName, status)};
+}
 
-  std::vector<std::byte> row;
-  try {
-    row.resize(rowBytes(line.width));
-  } catch (const std::bad_alloc&) {
-    return bandNotWritten(line, FileStatus::Other);
+void BandCutter::take(std::string_view bytes) {
+  if (received_ < static_cast<long long>(kHeaderSize)) takeHeader(bytes);
+  if (!failed_) keepBandRows(bytes);
+  received_ += static_cast<long long>(bytes.size());
+}
+
+// Collects the header, checks it once it is whole and starts the band with its own.
+void BandCutter::takeHeader(std::string_view& bytes) {
+  const auto at = static_cast<std::size_t>(received_);
+  const std::size_t count = std::min(bytes.size(), kHeaderSize - at);
+  std::copy_n(bytesOf(bytes).begin(), count, header_.begin() + at);
+  received_ += static_cast<long long>(count);
+  bytes.remove_prefix(count);
+  if (received_ < static_cast<long long>(kHeaderSize)) return;
+  const PictureCheck check = checkRenderedPicture(header_, line_.width, line_.height);
+  if (check.fault != PictureFault::none) {
+    failed_ = FailureReport{
+        messages::wrongPicture(rendererName(line_), check, line_.width, line_.height)};
+    return;
   }
-  FileStatus status = FileStatus::Ok;
-  const std::unique_ptr<BandFile> band = files.createBand(line.bandPath, status);
-  if (!band) return bandNotWritten(line, status);
-  if (status = band->write(bandHeader(header, line.band.first)); status != FileStatus::Ok) {
-    return bandNotWritten(line, status);
+  write(bandHeader(header_, line_.band.first));
+}
+
+// Writes the part of `bytes`, which come at `received_` in the picture, that holds band rows.
+void BandCutter::keepBandRows(std::string_view bytes) {
+  const long long first = std::max(received_, rowOffset(line_.width, line_.band.first));
+  const long long end = std::min(received_ + static_cast<long long>(bytes.size()),
+                                 rowOffset(line_.width, line_.band.end));
+  if (first >= end) return;
+  write(bytesOf(bytes.substr(static_cast<std::size_t>(first - received_),
+                             static_cast<std::size_t>(end - first))));
+}
+
+void BandCutter::write(std::span<const std::byte> bytes) {
+  if (const FileStatus status = band_.write(bytes); status != FileStatus::Ok) {
+    failed_ = bandNotWritten(line_, status);
   }
-  for (int r = line.band.first; r < line.band.end; ++r) {
-    if (!picture.readAt(rowOffset(line.width, r), row)) {
-      return FailureReport{messages::couldNotReadPicture(rendererName(line))};
-    }
-    if (status = band->write(row); status != FileStatus::Ok) return bandNotWritten(line, status);
+}
+
+Failure BandCutter::finish() {
+  if (failed_) return failed_;
+  if (received_ == 0) return FailureReport{messages::noPicture(rendererName(line_))};
+  const long long needed = rowOffset(line_.width, line_.band.end);
+  if (received_ < needed) {
+    return FailureReport{messages::pictureCutShort(rendererName(line_), received_, needed)};
   }
-  if (status = band->commit(); status != FileStatus::Ok) return bandNotWritten(line, status);
+  if (const FileStatus status = band_.commit(); status != FileStatus::Ok) {
+    return bandNotWritten(line_, status);
+  }
   return std::nullopt;
 }
 
-Failure writeEmptyBand(const RenderLine& line, HostFiles& files) {
-  FileStatus status = FileStatus::Ok;
-  const std::unique_ptr<BandFile> band = files.createBand(line.bandPath, status);
-  if (!band) return bandNotWritten(line, status);
-  if (status = band->write(emptyBandHeader(line.width, line.height, line.band.first));
-      status != FileStatus::Ok) {
-    return bandNotWritten(line, status);
-  }
-  if (status = band->commit(); status != FileStatus::Ok) return bandNotWritten(line, status);
+Failure writeEmptyBand(const RenderLine& line, BandFile& band) {
+  FileStatus status = band.write(emptyBandHeader(line.width, line.height, line.band.first));
+  if (status == FileStatus::Ok) status = band.commit();
+  if (status != FileStatus::Ok) return bandNotWritten(line, status);
   return std::nullopt;
 }
 

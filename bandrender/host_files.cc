@@ -1,5 +1,5 @@
-// The host file system: the picture read at offsets, the band image built through the
-// whole-file replacement; the platform's calls come from host_file_calls.h.
+// The host file system: the band image and the progress file built through the whole-file
+// replacement; the platform's calls come from host_file_calls.h.
 #include "bandrender/host_files.h"
 
 #include "bandrender/host_file_calls.h"
@@ -10,33 +10,6 @@ namespace {
 
 using bandfarm::FileHandle;
 using bandfarm::FileStatus;
-
-class HostPicture : public RenderedPicture {
- public:
-  HostPicture(FileHandle file, std::int64_t size) : file_(file), size_(size) {}
-  ~HostPicture() override { host::closeFile(file_); }
-  HostPicture(const HostPicture&) = delete;
-  HostPicture& operator=(const HostPicture&) = delete;
-  HostPicture(HostPicture&&) = delete;
-  HostPicture& operator=(HostPicture&&) = delete;
-
-  std::int64_t size() const override { return size_; }
-
-  bool readAt(std::int64_t offset, std::span<std::byte> into) override {
-    std::size_t done = 0;
-    while (done < into.size()) {
-      const std::size_t got =
-          host::readSomeAt(file_, offset + static_cast<std::int64_t>(done), into.subspan(done));
-      if (got == 0) return false;
-      done += got;
-    }
-    return true;
-  }
-
- private:
-  FileHandle file_;
-  std::int64_t size_;
-};
 
 class HostBand : public BandFile {
  public:
@@ -61,13 +34,6 @@ class HostBand : public BandFile {
 
 class RealHostFiles : public HostFiles {
  public:
-  std::unique_ptr<RenderedPicture> openPicture(const std::string& path) override {
-    FileHandle file{};
-    std::int64_t size = 0;
-    if (!host::openPlainFile(path, file, size)) return nullptr;
-    return std::make_unique<HostPicture>(file, size);
-  }
-
   std::unique_ptr<BandFile> createBand(const std::string& path, FileStatus& status) override {
     std::unique_ptr<bandfarm::ReplacementFile> file =
         bandfarm::ReplacementFile::create(path, status);
@@ -75,7 +41,9 @@ class RealHostFiles : public HostFiles {
     return std::make_unique<HostBand>(std::move(file));
   }
 
-  void removeBand(const std::string& path) override { host::removePlainFile(path); }
+  NameKind kindOf(const std::string& path) override { return host::kindOfName(path); }
+
+  FileStatus removeBand(const std::string& path) override { return host::removePlainFile(path); }
 
   FileStatus replaceFile(const std::string& path, const std::string& text) override {
     FileStatus status = FileStatus::Ok;

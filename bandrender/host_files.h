@@ -1,6 +1,6 @@
 #pragma once
-// The host file system as a band render needs it: the renderer's picture to read, the band
-// image to build aside and put in place, an older band image to take away.
+// The host file system as a band render needs it: the band image to build aside and put in
+// place, an older band image to take away, the progress file to replace.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,14 +12,6 @@
 
 namespace bandrender {
 
-class RenderedPicture {
- public:
-  virtual ~RenderedPicture() = default;
-  virtual std::int64_t size() const = 0;
-  // Fills `into` from `offset`; false: a read error or the end of the file came first.
-  virtual bool readAt(std::int64_t offset, std::span<std::byte> into) = 0;
-};
-
 class BandFile {
  public:
   virtual ~BandFile() = default;  // not committed: nothing under the band's name changes
@@ -28,21 +20,27 @@ class BandFile {
   virtual bandfarm::FileStatus commit() = 0;
 };
 
+// What a name is on the disk, as far as a band image under it matters.
+enum class NameKind { none, plainFile, symbolicLink, directory, fifo, otherSpecial };
+
 class HostFiles {
  public:
   virtual ~HostFiles() = default;
-  virtual std::unique_ptr<RenderedPicture> openPicture(const std::string& path) = 0;  // null: none
   virtual std::unique_ptr<BandFile> createBand(const std::string& path,
                                                bandfarm::FileStatus& status) = 0;
-  // An older band image must not be glued in place of one that failed.
-  virtual void removeBand(const std::string& path) = 0;
+  virtual NameKind kindOf(const std::string& path) = 0;
+  // An older band image must not be glued in place of one that failed; Ok also when there is
+  // none, or no plain file of that name, which stays.
+  virtual bandfarm::FileStatus removeBand(const std::string& path) = 0;
   // A small file replaced whole: a reader sees the older text or `text`, never a mix.
   virtual bandfarm::FileStatus replaceFile(const std::string& path, const std::string& text) = 0;
 };
 
 std::unique_ptr<HostFiles> hostFiles();
 
-// A closed pipe or a file-size limit then fails the call instead of ending the process.
-void ignoreWriteSignals();
+// From here on a closed pipe or a file-size limit fails the call instead of ending the process,
+// and whatever else would end it (a stop request; on POSIX every signal that can be caught)
+// first stops the renderer and removes the unfinished files. Call once, at the start.
+void handleSignals();
 
 }  // namespace bandrender

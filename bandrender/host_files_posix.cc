@@ -1,4 +1,4 @@
-// The host file calls on POSIX: descriptors, pread and write, errno sorted where it is set.
+// The host file calls on POSIX: descriptors, write, errno sorted where it is set.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +8,8 @@
 #include "bandrender/host_file_calls.h"
 #include "bandrender/host_files.h"
 #include "common/file_status_posix.h"
+#include "common/process_posix.h"
+#include "common/replacement_file.h"
 #include "common/signals_posix.h"
 
 namespace bandrender {
@@ -15,32 +17,6 @@ namespace host {
 
 using bandfarm::FileHandle;
 using bandfarm::FileStatus;
-
-bool openPlainFile(const std::string& path, FileHandle& file, std::int64_t& size) {
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  file = fd;
-  size = static_cast<std::int64_t>(status.st_size);
-  return true;
-}
-
-void closeFile(FileHandle file) { ::close(static_cast<int>(file)); }
-
-std::size_t readSomeAt(FileHandle file, std::int64_t offset, std::span<std::byte> into) {
-  ssize_t got = 0;
-  do {
-    got = ::pread(static_cast<int>(file), into.data(), into.size(), static_cast<off_t>(offset));
-  } while (got < 0 && errno == EINTR);
-  return got < 0 ? 0 : static_cast<std::size_t>(got);
-}
 
 FileStatus writeSome(FileHandle file, std::span<const std::byte> bytes, std::size_t& put) {
   ssize_t written = 0;
@@ -52,14 +28,29 @@ FileStatus writeSome(FileHandle file, std::span<const std::byte> bytes, std::siz
   return FileStatus::Ok;
 }
 
-void removePlainFile(const std::string& path) {
-  // A planted special file of that name stays too.
+NameKind kindOfName(const std::string& path) {
   struct stat status {};
-  if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) ::unlink(path.c_str());
+  if (::lstat(path.c_str(), &status) != 0) return NameKind::none;
+  if (S_ISREG(status.st_mode)) return NameKind::plainFile;
+  if (S_ISLNK(status.st_mode)) return NameKind::symbolicLink;
+  if (S_ISDIR(status.st_mode)) return NameKind::directory;
+  if (S_ISFIFO(status.st_mode)) return NameKind::fifo;
+  return NameKind::otherSpecial;
+}
+
+FileStatus removePlainFile(const std::string& path) {
+  // A planted special file of that name stays too.
+  if (kindOfName(path) != NameKind::plainFile || ::unlink(path.c_str()) == 0 || errno == ENOENT) {
+    return FileStatus::Ok;
+  }
+  return bandfarm::sortedErrno(errno);
 }
 
 }  // namespace host
 
-void ignoreWriteSignals() { bandfarm::ignoreWriteSignals(); }
+void handleSignals() {
+  bandfarm::ignoreWriteSignals();
+  bandfarm::stopChildrenOnEveryEndingSignal(bandfarm::removeUnfinishedFiles);
+}
 
 }  // namespace bandrender

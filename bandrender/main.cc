@@ -10,15 +10,12 @@
 #include "bandrender/renderer.h"
 #include "bandrender/surroundings.h"
 #include "common/invocation.h"
-#include "common/process.h"
-#include "common/replacement_file.h"
 #include "common/standard_streams.h"
 
 int main(int argc, char** argv) {
   // Neither a file opened here nor one the renderer opens may take a closed stream's place.
   bandfarm::reserveClosedStandardStreams();
-  bandrender::ignoreWriteSignals();
-  bandfarm::stopChildrenOnStopRequests(bandfarm::removeUnfinishedFiles);
+  bandrender::handleSignals();
   // As the DOS program saw them: on Windows turned from UTF-16 into code page 437.
   const bandfarm::ProgramArguments invocation(argc, argv);
   const std::vector<std::string>& arguments = invocation.texts();

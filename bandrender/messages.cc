@@ -52,6 +52,8 @@ std::string startFaultText(bandfarm::StartFault fault) {
       return "not a program that may be run";
     case bandfarm::StartFault::noResources:
       return "the system has no room for another process";
+    case bandfarm::StartFault::argumentsTooLong:
+      return "argument list too long";
     case bandfarm::StartFault::other:
     case bandfarm::StartFault::none:
       break;
@@ -151,6 +153,10 @@ std::string noDrive(const LineRefusal& refusal) {
          " names no directory)\n";
 }
 
+std::string previewOff() {
+  return kPrefix + "no display (DISPLAY and WAYLAND_DISPLAY are unset): the preview is off\n";
+}
+
 std::string couldNotStart(const std::string& renderer, bandfarm::StartFault fault) {
   return kPrefix + "could not start the renderer " + renderer + ": " + startFaultText(fault) +
          "\n";
@@ -188,6 +194,18 @@ std::string couldNotReadPicture(const std::string& renderer) {
 std::string couldNotWriteBand(const std::string& bandName, bandfarm::FileStatus status) {
   return kPrefix + "could not write the band image " + bandName + ": " + fileStatusText(status) +
          "\n";
+}
+
+std::string notAFile(const std::string& bandName, NameKind kind) {
+  const char* what = kind == NameKind::directory ? "a directory"
+                     : kind == NameKind::fifo    ? "a FIFO"
+                                                 : "a special file, not a plain file";
+  return kPrefix + "the band image " + bandName + " is " + what + "; nothing rendered\n";
+}
+
+std::string olderBandStays(const std::string& bandName, bandfarm::FileStatus status) {
+  return kPrefix + "the older band image " + bandName + " is still there: " +
+         fileStatusText(status) + "\n";
 }
 
 std::string couldNotWriteProgress(const std::string& path, bandfarm::FileStatus status) {

@@ -14,15 +14,9 @@ constexpr int kLargestTgaSide = 65535;  // a 16-bit header field
 constexpr std::string_view kAntialiasOption = "antialias=";
 constexpr std::string_view kBlockSizeOption = "render_block_size=";
 constexpr std::string_view kVerboseOption = "verbose=";
+constexpr std::string_view kDisplayOption = "display=";
 constexpr char kVerboseOn[] = "+V";
 constexpr std::array<std::string_view, 4> kTrueValues = {"on", "true", "yes", "1"};
-
-// POV-Ray reads each command-line switch again as an option line, where a blank ends the value:
-// a file name with a blank is given in double quotes, which it takes off.
-std::string fileSwitch(std::string_view letter, const std::string& path) {
-  if (path.find(' ') == std::string::npos) return std::string(letter) + path;
-  return std::string(letter) + '"' + path + '"';
-}
 
 char lowered(char character) {
   return (character >= 'A' && character <= 'Z') ? static_cast<char>(character - 'A' + 'a')
@@ -82,6 +76,18 @@ std::optional<bool> verboseSwitch(std::string_view argument) {
   }
   if (startsWithIgnoringCase(argument, kVerboseOption)) {
     return isTrueValue(argument.substr(kVerboseOption.size()));
+  }
+  return std::nullopt;
+}
+
+// "+D" (with or without the display's type and palette letters) switches the preview on, "-D"
+// off; so does "Display=<bool>".
+std::optional<bool> displaySwitch(std::string_view argument) {
+  if (argument.size() >= 2 && isSwitchMark(argument[0]) && lowered(argument[1]) == 'd') {
+    return argument[0] == '+';
+  }
+  if (startsWithIgnoringCase(argument, kDisplayOption)) {
+    return isTrueValue(argument.substr(kDisplayOption.size()));
   }
   return std::nullopt;
 }
@@ -163,6 +169,7 @@ std::optional<LineRefusal> readArgument(const std::string& argument, const HostN
     reading.line.antialiased = *antialias;
   }
   if (const std::optional<bool> verbose = verboseSwitch(argument)) reading.line.verbose = *verbose;
+  if (const std::optional<bool> preview = displaySwitch(argument)) reading.line.preview = *preview;
   if (const std::optional<std::string_view> size = blockSizeValue(argument)) {
     const std::optional<int> blockSize = wholeNumber(*size);
     if (!blockSize || *blockSize < 1) return LineRefusal{LineFault::blockSizeNotNumber, argument};
@@ -186,6 +193,11 @@ std::optional<LineRefusal> missingOrInconsistent(const Reading& reading) {
 }
 
 }  // namespace
+
+std::string fileSwitch(std::string_view letter, const std::string& path) {
+  if (path.find(' ') == std::string::npos) return std::string(letter) + path;
+  return std::string(letter) + '"' + path + '"';
+}
 
 std::variant<RenderLine, LineRefusal> readRenderLine(std::span<const std::string> arguments,
                                                      const HostNameOf& hostNameOf) {
@@ -217,13 +229,15 @@ RowRange rowsToRender(const RenderLine& line) {
 }
 
 std::vector<std::string> rendererArguments(const RenderLine& line, RowRange rows,
-                                           const std::string& picturePath) {
+                                           bool previewPossible) {
   std::vector<std::string> arguments = line.renderer;
   // The progress records come only with the verbose messages; bandrender hides them again
   // unless the user's own switches asked for them.
   arguments.emplace_back(kVerboseOn);
+  // A preview that cannot open its window is drawn as text on the standard output, which
+  // carries the picture.
+  if (!previewPossible) arguments.emplace_back(kDisplayOff);
   arguments.emplace_back(kTgaOutput);
-  arguments.push_back(fileSwitch("+O", picturePath));
   // POV-Ray counts rows from 1, both ends included.
   arguments.push_back("+SR" + std::to_string(rows.first + 1));
   arguments.push_back("+ER" + std::to_string(rows.end));

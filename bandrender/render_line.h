@@ -34,6 +34,7 @@ struct RenderLine {
   RowRange band;
   bool antialiased = false;  // as the last antialiasing switch left it
   bool verbose = false;      // as the last verbose switch left it: the user's own +V
+  bool preview = false;      // as the user's last display switch left it: their own +D
   int blockSize = kDefaultBlockSize;
 };
 
@@ -73,8 +74,15 @@ std::variant<RenderLine, LineRefusal> readRenderLine(std::span<const std::string
 // read as a fraction: the whole picture).
 RowRange rowsToRender(const RenderLine& line);
 
-// The renderer's whole argument vector: TGA output into `picturePath`, `rows`, the block size.
+// The renderer's argument vector but where its picture goes: the user's switches, then the
+// verbose messages on, the preview off when `previewPossible` is false, TGA output, `rows`,
+// the block size.
 std::vector<std::string> rendererArguments(const RenderLine& line, RowRange rows,
-                                           const std::string& picturePath);
+                                           bool previewPossible);
+
+// A switch that names a file: POV-Ray reads each command-line switch again as an option line,
+// where a blank ends the value, so a file name with a blank is given in double quotes, which it
+// takes off.
+std::string fileSwitch(std::string_view letter, const std::string& path);
 
 }  // namespace bandrender

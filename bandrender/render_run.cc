@@ -1,22 +1,16 @@
 #include "bandrender/render_run.h"
 
 #include "bandrender/band_image.h"
-#include "bandrender/progress.h"
 #include "bandrender/failure.h"
 #include "bandrender/messages.h"
+#include "bandrender/progress.h"
 #include "common/dos_names.h"
-#include "common/replacement_file.h"
 
 namespace bandrender {
 namespace {
 
 constexpr char kHelp[] = "--help";
 constexpr char kVersion[] = "--version";
-constexpr char kPicturePurpose[] = "bandrender-picture";
-constexpr char kPictureExtension[] = ".tga";  // without one POV-Ray would add it to the name
-// POV-Ray keeps the state of an unfinished render beside its picture, under the picture's stem,
-// and leaves it there when it is stopped.
-constexpr char kRenderStateExtension[] = ".pov-state";
 
 Failure rendererFailed(const RenderLine& line, const RendererEnd& ended) {
   const std::string& name = line.renderer.front();
@@ -32,21 +26,22 @@ Failure rendererFailed(const RenderLine& line, const RendererEnd& ended) {
   return std::nullopt;
 }
 
-// The renderer's messages passed on as they come, its progress records taken out of them.
-class RendererMessages : public RendererOutput {
+// The renderer's picture cut into the band as it comes, its messages passed on as they come
+// with its progress records taken out of them.
+class RendererTaker : public RendererOutput {
  public:
-  RendererMessages(const RenderLine& line, std::optional<ProgressFile>& progress,
-                   std::ostream& output, std::ostream& errors)
-      : records_(line.verbose), progress_(progress), output_(output), errors_(errors) {}
-  ~RendererMessages() override { errors_ << records_.rest() << std::flush; }
-  RendererMessages(const RendererMessages&) = delete;
-  RendererMessages& operator=(const RendererMessages&) = delete;
-  RendererMessages(RendererMessages&&) = delete;
-  RendererMessages& operator=(RendererMessages&&) = delete;
+  RendererTaker(const RenderLine& line, BandCutter& band, std::optional<ProgressFile>& progress,
+                std::ostream& errors)
+      : band_(band), records_(line.verbose), progress_(progress), errors_(errors) {}
+  ~RendererTaker() override { errors_ << records_.rest() << std::flush; }
+  RendererTaker(const RendererTaker&) = delete;
+  RendererTaker& operator=(const RendererTaker&) = delete;
+  RendererTaker(RendererTaker&&) = delete;
+  RendererTaker& operator=(RendererTaker&&) = delete;
 
-  void standardOutput(std::string_view bytes) override { output_ << bytes << std::flush; }
+  void picture(std::string_view bytes) override { band_.take(bytes); }
 
-  void standardError(std::string_view bytes) override {
+  void messages(std::string_view bytes) override {
     errors_ << records_.take(bytes, [this](PixelCount counted) {
       if (progress_) progress_->count(counted);
     }) << std::flush;
@@ -57,53 +52,71 @@ class RendererMessages : public RendererOutput {
   }
 
  private:
+  BandCutter& band_;
   ProgressRecords records_;
   std::optional<ProgressFile>& progress_;
-  std::ostream& output_;
   std::ostream& errors_;
 };
 
-// The renderer writes its whole-size picture under a name beside the band, which goes at
-// every end of the run; the band's rows are cut from it.
+// A directory, FIFO or device under the band's name could never take the band image.
+Failure refusedBandName(const RenderLine& line, HostFiles& files) {
+  const NameKind kind = files.kindOf(line.bandPath);
+  if (kind == NameKind::directory || kind == NameKind::fifo || kind == NameKind::otherSpecial) {
+    return FailureReport{messages::notAFile(line.bandName, kind)};
+  }
+  return std::nullopt;
+}
+
+// The band image is opened aside first, so that a name that cannot take it is refused before
+// anything renders; then the renderer's picture streams into it.
 Failure renderBand(const RenderLine& line, Renderer& renderer, HostFiles& files,
-                   std::optional<ProgressFile>& progress, std::ostream& output,
+                   const Surroundings& surroundings, std::optional<ProgressFile>& progress,
                    std::ostream& errors) {
-  const std::string stem = bandfarm::hiddenNameBeside(line.bandPath, kPicturePurpose);
-  const bandfarm::UnfinishedName picturePath(stem + kPictureExtension);
-  const bandfarm::UnfinishedName renderState(stem + kRenderStateExtension);
+  if (Failure refused = refusedBandName(line, files)) return refused;
+  bandfarm::FileStatus status = bandfarm::FileStatus::Ok;
+  const std::unique_ptr<BandFile> band = files.createBand(line.bandPath, status);
+  if (!band) return bandNotWritten(line, status);
+  if (line.band.empty()) return writeEmptyBand(line, *band);
+  if (line.preview && !surroundings.previewPossible) errors << messages::previewOff() << std::flush;
   const std::vector<std::string> arguments =
-      rendererArguments(line, rowsToRender(line), picturePath.path());
+      rendererArguments(line, rowsToRender(line), surroundings.previewPossible);
+  BandCutter cutter(line, *band);
   RendererEnd ended;
   {
-    RendererMessages messages(line, progress, output, errors);
-    ended = renderer.run(arguments, messages);
+    RendererTaker taker(line, cutter, progress, errors);
+    ended = renderer.run(arguments, line.bandPath, taker);
   }
   if (Failure failed = rendererFailed(line, ended)) return failed;
-  const std::unique_ptr<RenderedPicture> picture = files.openPicture(picturePath.path());
-  if (!picture) return FailureReport{messages::noPicture(line.renderer.front())};
-  return cutBand(line, *picture, files);
+  return cutter.finish();
 }
 
 // The band with its progress file, when the caller named one.
 Failure renderBandReportingProgress(const RenderLine& line, Renderer& renderer,
                                     HostFiles& files, const Surroundings& surroundings,
-                                    std::ostream& output, std::ostream& errors) {
-  if (line.band.empty()) return writeEmptyBand(line, files);
+                                    std::ostream& errors) {
   std::optional<ProgressFile> progress;
-  if (surroundings.progressPath) {
+  if (surroundings.progressPath && !line.band.empty()) {
     const long long total =
         static_cast<long long>(line.width) * rowsToRender(line).count();
     progress.emplace(ProgressWriter{*surroundings.progressPath, surroundings.computer,
                                     surroundings.process, surroundings.nowMilliseconds},
                      files, total);
   }
-  Failure failed = renderBand(line, renderer, files, progress, output, errors);
+  Failure failed = renderBand(line, renderer, files, surroundings, progress, errors);
   if (!progress) return failed;
   progress->finish(failed ? RenderState::failed : RenderState::rendered);
   if (const std::optional<bandfarm::FileStatus> fault = progress->fault()) {
     errors << messages::couldNotWriteProgress(*surroundings.progressPath, *fault) << std::flush;
   }
   return failed;
+}
+
+// Nothing when it is gone (or there was none), else that it is still there: the glue would take
+// it for this band.
+std::string olderBandRemoved(const RenderLine& line, HostFiles& files) {
+  const bandfarm::FileStatus status = files.removeBand(line.bandPath);
+  if (status == bandfarm::FileStatus::Ok) return "";
+  return messages::olderBandStays(line.bandName, status);
 }
 
 Failure refusedLine(const LineRefusal& refusal) {
@@ -132,8 +145,8 @@ int runRender(std::span<const std::string> arguments, const HostNameOf& hostName
     failed = refusedLine(*refusal);
   } else {
     const auto& line = std::get<RenderLine>(read);
-    failed = renderBandReportingProgress(line, renderer, files, surroundings, output, errors);
-    if (failed) files.removeBand(line.bandPath);
+    failed = renderBandReportingProgress(line, renderer, files, surroundings, errors);
+    if (failed) failed->message += olderBandRemoved(line, files);
   }
   if (!failed) return kExitDone;
   errors << failed->message << std::flush;

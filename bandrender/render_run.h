@@ -13,8 +13,7 @@
 namespace bandrender {
 
 // `arguments` as the program got them, its own path first. Failures and the renderer's
-// messages are printed to `errors`, --help and --version (and what the renderer prints on its
-// standard output) to `output`.
+// messages are printed to `errors`, --help and --version to `output`.
 int runRender(std::span<const std::string> arguments, const HostNameOf& hostNameOf,
               const Surroundings& surroundings, Renderer& renderer, HostFiles& files,
               std::ostream& output, std::ostream& errors);

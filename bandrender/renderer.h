@@ -20,8 +20,8 @@ struct RendererEnd {
 class RendererOutput {
  public:
   virtual ~RendererOutput() = default;
-  virtual void standardOutput(std::string_view bytes) = 0;
-  virtual void standardError(std::string_view bytes) = 0;
+  virtual void picture(std::string_view bytes) = 0;   // its TGA picture, from the start
+  virtual void messages(std::string_view bytes) = 0;  // what it prints
   // After each piece of output, and at least once a second while none comes.
   virtual void pulse() = 0;
 };
@@ -29,8 +29,10 @@ class RendererOutput {
 class Renderer {
  public:
   virtual ~Renderer() = default;
-  // `arguments[0]` is the program.
-  virtual RendererEnd run(std::span<const std::string> arguments, RendererOutput& output) = 0;
+  // `arguments[0]` is the program; the renderer adds where the picture goes, which is beside
+  // `bandPath` when it must be a file.
+  virtual RendererEnd run(std::span<const std::string> arguments, const std::string& bandPath,
+                          RendererOutput& output) = 0;
 };
 
 // The renderer as a child process of this program.

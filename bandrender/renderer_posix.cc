@@ -1,18 +1,25 @@
-// The renderer on POSIX: its standard output and standard error on two pipes read together, so
-// that neither can fill and stop it while the other is waited on.
+// The renderer on POSIX: its picture on its standard output (+O-), which writes no render state
+// beside it either, and its messages on its standard error; two pipes read together, so that
+// neither can fill and stop it while the other is waited on.
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <vector>
 
 #include "bandrender/renderer.h"
 #include "common/process_posix.h"
+#include "common/replacement_file.h"
 
 namespace bandrender {
 namespace {
 
+constexpr char kPictureToStandardOutput[] = "+O-";
+// POV-Ray keeps the picture it renders (about 20 bytes a pixel of the whole picture) in this
+// file, whatever TMPDIR says, and a renderer ended by a signal leaves it there.
+constexpr char kRenderBufferStem[] = "/tmp/pov";
 constexpr int kPulseMilliseconds = 1000;
 constexpr std::size_t kReadSize = 64 * 1024;
 
@@ -62,7 +69,11 @@ void readUntilClosed(Pipe& output, Pipe& error, RendererOutput& into) {
   while (output.readEnd() >= 0 || error.readEnd() >= 0) {
     std::array<pollfd, 2> ready = {pollfd{output.readEnd(), POLLIN, 0},
                                    pollfd{error.readEnd(), POLLIN, 0}};
-    if (::poll(ready.data(), ready.size(), kPulseMilliseconds) < 0 && errno != EINTR) break;
+    if (::poll(ready.data(), ready.size(), kPulseMilliseconds) < 0 && errno != EINTR) {
+      // Closed, so that a renderer still writing fails instead of waiting for a reader.
+      output.closeReadEnd();
+      error.closeReadEnd();
+    }
     for (std::size_t index = 0; index < ready.size(); ++index) {
       if ((ready[index].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
       Pipe& pipe = index == 0 ? output : error;
@@ -70,9 +81,9 @@ void readUntilClosed(Pipe& output, Pipe& error, RendererOutput& into) {
       if (!readInto(pipe, buffer, got)) {
         pipe.closeReadEnd();
       } else if (index == 0) {
-        into.standardOutput(got);
+        into.picture(got);
       } else {
-        into.standardError(got);
+        into.messages(got);
       }
     }
     into.pulse();
@@ -81,15 +92,21 @@ void readUntilClosed(Pipe& output, Pipe& error, RendererOutput& into) {
 
 class ChildProcessRenderer : public Renderer {
  public:
-  RendererEnd run(std::span<const std::string> arguments, RendererOutput& output) override {
+  RendererEnd run(std::span<const std::string> arguments, const std::string&,
+                  RendererOutput& output) override {
     Pipe outputPipe;
     Pipe errorPipe;
     if (!outputPipe.made() || !errorPipe.made()) return {bandfarm::StartFault::noResources, {}};
+    std::vector<std::string> withOutput(arguments.begin(), arguments.end());
+    withOutput.emplace_back(kPictureToStandardOutput);
     const bandfarm::ProcessStart start = bandfarm::startProcessWritingTo(
-        arguments, {outputPipe.writeEnd(), errorPipe.writeEnd()});
+        withOutput, {outputPipe.writeEnd(), errorPipe.writeEnd()});
     outputPipe.closeWriteEnd();
     errorPipe.closeWriteEnd();
     if (!start.started()) return {start.fault, {}};
+    // That process's own file: removed however the run ends; a renderer that ended on its own
+    // has removed it already.
+    const bandfarm::UnfinishedName renderBuffer(kRenderBufferStem + std::to_string(start.id));
     readUntilClosed(outputPipe, errorPipe, output);
     return {bandfarm::StartFault::none, bandfarm::waitForProcess(start.id)};
   }

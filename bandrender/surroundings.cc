@@ -21,7 +21,7 @@ std::optional<std::string> nonEmptyVariable(const char* name) {
 
 Surroundings currentSurroundings() {
   return {nonEmptyVariable(kProgressVariable), host::computerName(), host::processId(),
-          unixMilliseconds};
+          unixMilliseconds, host::previewPossible()};
 }
 
 }  // namespace bandrender

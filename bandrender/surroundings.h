@@ -16,6 +16,7 @@ struct Surroundings {
   std::string computer;
   long long process = 0;
   std::function<long long()> nowMilliseconds;  // Unix time
+  bool previewPossible = false;  // the renderer's preview can open its window
 };
 
 Surroundings currentSurroundings();
@@ -23,6 +24,7 @@ Surroundings currentSurroundings();
 namespace host {
 std::string computerName();
 long long processId();
+bool previewPossible();
 }  // namespace host
 
 }  // namespace bandrender

@@ -1,8 +1,9 @@
-// The computer and the process on POSIX.
+// The computer, the process and the display on POSIX.
 #include <unistd.h>
 
 #include <array>
 #include <climits>
+#include <cstdlib>
 
 #include "bandrender/surroundings.h"
 
@@ -15,5 +16,14 @@ std::string computerName() {
 }
 
 long long processId() { return ::getpid(); }
+
+// Without an X or Wayland display POV-Ray draws its preview as text on its standard output.
+bool previewPossible() {
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
 
 }  // namespace bandrender::host

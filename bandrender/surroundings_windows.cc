@@ -1,4 +1,4 @@
-// The computer and the process on Windows.
+// The computer, the process and the display on Windows.
 #include <windows.h>
 
 #include <array>
@@ -15,5 +15,8 @@ std::string computerName() {
 }
 
 long long processId() { return static_cast<long long>(::GetCurrentProcessId()); }
+
+// POV-Ray for Windows draws its preview in its own window, and its picture goes to a file.
+bool previewPossible() { return true; }
 
 }  // namespace bandrender::host

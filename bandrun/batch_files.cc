@@ -12,9 +12,12 @@ struct NumberedLine {
   std::string_view text;
 };
 
+constexpr char kEndOfFile = '\x1a';  // Ctrl-Z: COMMAND.COM reads no further
+
 // Lines end in CR LF as bandjobs writes them; a line end of LF alone (a file saved on Linux)
 // and a last line without one are read too.
 std::vector<NumberedLine> linesOf(std::string_view text) {
+  text = text.substr(0, text.find(kEndOfFile));
   std::vector<NumberedLine> lines;
   int number = 0;
   while (!text.empty()) {

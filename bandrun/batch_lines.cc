@@ -111,9 +111,11 @@ BatchLine readCondition(const std::vector<std::string>& words) {
   return line(LineKind::unknown);
 }
 
+// Named with or without its directory (c:\povray\povray), the DOS renderer is POV-Ray's DOS
+// program, which runs here through bandrender.
 Renderer rendererOf(std::string_view program) {
   const std::string_view name = ownName(program);
-  if (program == name && isOneOf(name, kDosRendererNames)) return Renderer::dos;
+  if (isOneOf(name, kDosRendererNames)) return Renderer::dos;
   if (isOneOf(name, kBandrenderNames)) return Renderer::bandrender;
   return Renderer::none;
 }

@@ -27,7 +27,7 @@ enum class LineKind {
 // How a render line names its renderer.
 enum class Renderer {
   none,        // not a render line
-  dos,         // POVRAY (any case): run through bandrender
+  dos,         // POVRAY (any case, any directory): run through bandrender
   bandrender,  // already through bandrender: run as it stands
 };
 

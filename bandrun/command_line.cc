@@ -2,111 +2,184 @@
 
 #include <charconv>
 
+#include "bandrun/messages.h"
+
 namespace bandrun {
 namespace {
 
 using Arguments = std::span<const std::string>;
 
-// A whole decimal number from `lowest` up; nothing for any other text.
-std::optional<int> number(const std::string& text, int lowest) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc{} || stop != end || value < lowest) return std::nullopt;
-  return value;
+constexpr char kJobsOption[] = "-j";
+constexpr char kRetriesOption[] = "--retries";
+
+Failure notUnderstood(const std::string& word) {
+  return {kExitUsage, word.starts_with('-') ? messages::unknownOption(word)
+                                            : messages::unexpectedArgument(word)};
 }
 
-// The options that part, local and slurm share: --resume (not for part) and --retries K.
-// Takes the option at the front of `options`; false when it is none of them.
-bool takeRenderOption(Arguments& options, CommandLine& line, bool resumable) {
-  if (resumable && options[0] == "--resume" && !line.resume) {
-    line.resume = true;
-    options = options.subspan(1);
-    return true;
+// The words of one command, taken from the front.
+class Words {
+ public:
+  explicit Words(Arguments words) : words_(words) {}
+  bool empty() const { return words_.empty(); }
+  const std::string& front() const { return words_.front(); }
+  std::optional<std::string> take() {
+    if (words_.empty()) return std::nullopt;
+    std::string word = words_.front();
+    words_ = words_.subspan(1);
+    return word;
   }
-  if (options[0] != "--retries" || options.size() < 2) return false;
-  const std::optional<int> retries = number(options[1], 0);
-  if (!retries) return false;
-  line.retries = *retries;
-  options = options.subspan(2);
+  Arguments rest() const { return words_; }
+
+ private:
+  Arguments words_;
+};
+
+// A whole decimal number from `lowest` up, as the value of `option`.
+Result<int> number(const std::string& option, const std::optional<std::string>& text,
+                   int lowest) {
+  if (text) {
+    int value = 0;
+    const char* end = text->data() + text->size();
+    const auto [stop, error] = std::from_chars(text->data(), end, value);
+    if (error == std::errc{} && stop == end && value >= lowest && !text->empty()) return value;
+  }
+  return Failure{kExitUsage, messages::notANumber(option, text, lowest)};
+}
+
+// "-j N" or "-jN"; `word` is the one already taken.
+Result<int> jobsValue(const std::string& word, Words& words) {
+  if (word == kJobsOption) return number(kJobsOption, words.take(), 1);
+  return number(kJobsOption, word.substr(std::string_view(kJobsOption).size()), 1);
+}
+
+bool isJobsOption(const std::string& word) { return word.starts_with(kJobsOption); }
+
+// Takes the option `name` from the front of `words` into `flag`, once.
+bool takeFlag(Words& words, const char* name, bool& flag) {
+  if (flag || words.front() != name) return false;
+  words.take();
+  flag = true;
   return true;
 }
 
-std::optional<CommandLine> readPart(Arguments options) {
-  if (options.empty()) return std::nullopt;
-  CommandLine line{.command = Command::part};
-  const std::optional<int> part = number(options[0], 1);
-  if (!part) return std::nullopt;
-  line.part = *part;
-  for (options = options.subspan(1); !options.empty();) {
-    if (options[0] == "--no-glue" && line.glue) {
-      line.glue = false;
-      options = options.subspan(1);
-    } else if (!takeRenderOption(options, line, false)) {
-      return std::nullopt;
-    }
-  }
-  return line;
+// "--retries K" at the front of `words` into `retries`: true when taken.
+Result<bool> takeRetries(Words& words, int& retries) {
+  if (words.front() != kRetriesOption || retries != 0) return false;
+  words.take();
+  Result<int> value = number(kRetriesOption, words.take(), 0);
+  if (const Failure* failed = failureOf(value)) return *failed;
+  retries = std::get<int>(value);
+  return true;
 }
 
-std::optional<CommandLine> readGlue(Arguments options) {
-  CommandLine line{.command = Command::glue};
-  while (!options.empty()) {
-    if (options[0] == "--from-bands" && !line.fromBands) {
-      line.fromBands = true;
-      options = options.subspan(1);
+// Every word taken, or the first one that was not.
+Outcome nothingLeft(const Words& words) {
+  if (words.empty()) return std::nullopt;
+  return notUnderstood(words.front());
+}
+
+Result<CommandLine> readPart(Words words) {
+  CommandLine line{.command = Command::part};
+  Result<int> part = number("part", words.take(), 1);
+  if (const Failure* failed = failureOf(part)) return *failed;
+  line.part = std::get<int>(part);
+  while (!words.empty()) {
+    if (words.front() == "--no-glue" && line.glue) {
+      words.take();
+      line.glue = false;
       continue;
     }
-    if (options.size() < 2 || options[0] != "--timeout" || line.timeoutSeconds) return std::nullopt;
-    line.timeoutSeconds = number(options[1], 0);
-    if (!line.timeoutSeconds) return std::nullopt;
-    options = options.subspan(2);
+    Result<bool> taken = takeRetries(words, line.retries);
+    if (const Failure* failed = failureOf(taken)) return *failed;
+    if (!std::get<bool>(taken)) return notUnderstood(words.front());
   }
   return line;
 }
 
-std::optional<CommandLine> readLocal(Arguments options) {
+Result<CommandLine> readGlue(Words words) {
+  CommandLine line{.command = Command::glue};
+  while (!words.empty()) {
+    if (takeFlag(words, "--from-bands", line.fromBands)) continue;
+    if (words.front() != "--timeout" || line.timeoutSeconds) return notUnderstood(words.front());
+    words.take();
+    Result<int> seconds = number("--timeout", words.take(), 0);
+    if (const Failure* failed = failureOf(seconds)) return *failed;
+    line.timeoutSeconds = std::get<int>(seconds);
+  }
+  return line;
+}
+
+Result<CommandLine> readLocal(Words words) {
   CommandLine line{.command = Command::local};
-  while (!options.empty()) {
-    if (takeRenderOption(options, line, true)) continue;
-    if (line.jobs || !options[0].starts_with("-j")) return std::nullopt;
-    const bool apart = options[0] == "-j" && options.size() > 1;
-    line.jobs = number(apart ? options[1] : options[0].substr(2), 1);
-    if (!line.jobs) return std::nullopt;
-    options = options.subspan(apart ? 2 : 1);
+  while (!words.empty()) {
+    if (takeFlag(words, "--resume", line.resume)) continue;
+    Result<bool> taken = takeRetries(words, line.retries);
+    if (const Failure* failed = failureOf(taken)) return *failed;
+    if (std::get<bool>(taken)) continue;
+    if (!isJobsOption(words.front()) || line.jobs) return notUnderstood(words.front());
+    Result<int> jobs = jobsValue(*words.take(), words);
+    if (const Failure* failed = failureOf(jobs)) return *failed;
+    line.jobs = std::get<int>(jobs);
   }
   return line;
 }
 
-std::optional<CommandLine> readSlurm(Arguments options) {
+// Sets the flag that `word` names; false for a word that is no such flag or comes twice.
+bool takeSlurmFlag(const std::string& word, SlurmRequest& request) {
+  bool* flag = nullptr;
+  if (word == "--wait") flag = &request.wait;
+  if (word == "--follow") flag = &request.follow;
+  if (word == "--parsable") flag = &request.parsable;
+  if (word == "--resume") flag = &request.resume;
+  if (flag == nullptr || *flag) return false;
+  *flag = true;
+  return true;
+}
+
+Result<CommandLine> readSlurm(Words words) {
   CommandLine line{.command = Command::slurm};
-  while (!options.empty() && options[0] != "--") {
-    if (options[0] == "--wait" && !line.wait) {
-      line.wait = true;
-      options = options.subspan(1);
-    } else if (!takeRenderOption(options, line, true)) {
-      return std::nullopt;
-    }
+  SlurmRequest& request = line.slurm;
+  while (!words.empty() && words.front() != "--") {
+    Result<bool> taken = takeRetries(words, request.retries);
+    if (const Failure* failed = failureOf(taken)) return *failed;
+    if (std::get<bool>(taken)) continue;
+    const std::string word = *words.take();
+    if (takeSlurmFlag(word, request)) continue;
+    if (!isJobsOption(word) || request.atOnce) return notUnderstood(word);
+    Result<int> atOnce = jobsValue(word, words);
+    if (const Failure* failed = failureOf(atOnce)) return *failed;
+    request.atOnce = std::get<int>(atOnce);
   }
-  if (options.empty()) return line;
-  line.sbatchOptions.assign(options.begin() + 1, options.end());
+  if (words.take()) request.sbatchOptions.assign(words.rest().begin(), words.rest().end());
+  // Following submits nothing, so nothing of a submission goes with it.
+  if (request.follow && (request.wait || request.parsable || request.atOnce || request.resume ||
+                         request.retries != 0 || !request.sbatchOptions.empty())) {
+    return Failure{kExitUsage, messages::followAlone()};
+  }
   return line;
+}
+
+Result<CommandLine> readAlone(Command command, const Words& words) {
+  if (Outcome extra = nothingLeft(words)) return *extra;
+  return CommandLine{.command = command};
 }
 
 }  // namespace
 
-std::optional<CommandLine> readCommandLine(Arguments arguments) {
-  if (arguments.empty()) return std::nullopt;
+Result<CommandLine> readCommandLine(Arguments arguments) {
+  if (arguments.empty()) return Failure{kExitUsage, messages::usage()};
   const std::string& command = arguments[0];
-  const Arguments options = arguments.subspan(1);
-  if (command == "--help" && options.empty()) return CommandLine{.command = Command::help};
-  if (command == "--version" && options.empty()) return CommandLine{.command = Command::version};
+  const Words options(arguments.subspan(1));
+  if (command == "--help") return readAlone(Command::help, options);
+  if (command == "--version") return readAlone(Command::version, options);
   if (command == "part") return readPart(options);
   if (command == "glue") return readGlue(options);
   if (command == "local") return readLocal(options);
   if (command == "slurm") return readSlurm(options);
-  if (command == "reset" && options.empty()) return CommandLine{.command = Command::reset};
-  return std::nullopt;
+  if (command == "reset") return readAlone(Command::reset, options);
+  return command.starts_with('-') ? notUnderstood(command)
+                                  : Failure{kExitUsage, messages::unknownCommand(command)};
 }
 
 }  // namespace bandrun

@@ -6,24 +6,37 @@
 #include <string>
 #include <vector>
 
+#include "bandrun/failure.h"
+
 namespace bandrun {
 
 enum class Command { help, version, part, glue, local, slurm, reset };
 
-struct CommandLine {
-  Command command = Command::help;
-  int part = 0;                              // part: the part's number
-  bool glue = true;                          // part: false with --no-glue
-  std::optional<int> timeoutSeconds{};       // glue: nothing waits for ever
-  std::optional<int> jobs{};                 // local: nothing runs every part at once
-  bool wait = false;                         // slurm: follow the jobs to their end
-  bool resume = false;                       // local, slurm: render only the parts not done
-  int retries = 0;                           // part, local, slurm: tries after a failed render
-  bool fromBands = false;                    // glue: every part done, no flags needed
-  std::vector<std::string> sbatchOptions{};  // slurm: what follows "--"
+// What `bandrun slurm` is asked to do.
+struct SlurmRequest {
+  bool wait = false;                         // --wait: follow the jobs to their end
+  bool follow = false;                       // --follow: follow the recorded jobs, submit none
+  bool parsable = false;                     // --parsable: print the two job ids alone
+  std::optional<int> atOnce{};               // -j N: at most N parts at once
+  bool resume = false;                       // --resume: submit only the parts not done
+  int retries = 0;                           // --retries K: passed to each task
+  std::vector<std::string> sbatchOptions{};  // what follows "--"
 };
 
-// `arguments` without the program's own name; nothing when they make no command.
-std::optional<CommandLine> readCommandLine(std::span<const std::string> arguments);
+struct CommandLine {
+  Command command = Command::help;
+  int part = 0;                         // part: the part's number
+  bool glue = true;                     // part: false with --no-glue
+  std::optional<int> timeoutSeconds{};  // glue: nothing waits for ever
+  std::optional<int> jobs{};            // local: nothing runs every part at once
+  bool resume = false;                  // local: render only the parts not done
+  int retries = 0;                      // part, local, slurm: tries after a failed render
+  bool fromBands = false;               // glue: every part done, no flags needed
+  SlurmRequest slurm{};
+};
+
+// `arguments` without the program's own name; the failure (status 2) names the word that was
+// not understood. No arguments at all fail with the usage.
+Result<CommandLine> readCommandLine(std::span<const std::string> arguments);
 
 }  // namespace bandrun

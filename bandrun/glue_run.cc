@@ -13,16 +13,19 @@
 namespace bandrun {
 namespace {
 
-std::optional<std::string> hookProgram(Host& host) {
+// The first hook that can run; one that is there but may not run is named, since its user
+// meant it to.
+std::optional<std::string> hookProgram(Machine& machine) {
   for (const char* name : kHookNames) {
     const std::string path = std::string("./") + name;
-    if (host.isExecutableFile(path)) return path;
+    if (machine.host.isExecutableFile(path)) return path;
+    if (machine.host.exists(path)) machine.console.printFailure(messages::hookNotExecutable(name));
   }
   return std::nullopt;
 }
 
 Outcome runHook(Machine& machine, const std::vector<std::string>& hookArguments) {
-  const std::optional<std::string> hook = hookProgram(machine.host);
+  const std::optional<std::string> hook = hookProgram(machine);
   if (!hook) return std::nullopt;
   std::vector<std::string> arguments = {*hook};
   arguments.insert(arguments.end(), hookArguments.begin(), hookArguments.end());

@@ -15,7 +15,8 @@ namespace bandrun {
 class Host {
  public:
   virtual ~Host() = default;
-  // A batch file's bytes, or the reason why it could not be read ("No such file or directory").
+  // A batch file's bytes, or the reason why it could not be read ("No such file or directory");
+  // a file of more than kLargestReadBytes is refused.
   virtual Result<std::string> readFile(const std::string& path) = 0;
   // Creates or replaces `path` with `bytes`; never writes through a symbolic link. Nothing, or
   // the reason.
@@ -66,6 +67,9 @@ class Host {
 };
 
 inline constexpr char kAlreadyThere[] = "File exists";
+
+// No batch file of a job comes near this size; a larger file is refused unread.
+inline constexpr std::size_t kLargestReadBytes = std::size_t{1} << 20;
 
 // The host as it is.
 Host& realHost();

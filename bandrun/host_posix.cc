@@ -19,6 +19,7 @@
 
 #include "bandrun/descriptor_posix.h"
 #include "bandrun/host.h"
+#include "bandrun/messages.h"
 #include "common/dos_names.h"
 
 namespace bandrun {
@@ -53,8 +54,14 @@ bool isZombie(long long process) {
 
 class PosixHost : public Host {
  public:
+  // One byte past the largest tells a file that is too large, without reading it all.
   Result<std::string> readFile(const std::string& path) override {
-    return readFileStart(path, std::string::npos);
+    Result<std::string> read = readFileStart(path, kLargestReadBytes + 1);
+    const auto* bytes = std::get_if<std::string>(&read);
+    if (bytes != nullptr && bytes->size() > kLargestReadBytes) {
+      return Failure{kExitFailed, messages::tooLargeToRead(kLargestReadBytes)};
+    }
+    return read;
   }
 
   Result<std::string> readFileStart(const std::string& path, std::size_t limit) override {

@@ -38,7 +38,9 @@ std::string usage() {
   return "Usage: bandrun part N [--no-glue] [--retries K]\n"
          "       bandrun glue [--timeout SECONDS] [--from-bands]\n"
          "       bandrun local [-j N] [--resume] [--retries K]\n"
-         "       bandrun slurm [--wait] [--resume] [--retries K] [-- SBATCH-OPTIONS...]\n"
+         "       bandrun slurm [--wait] [-j N] [--parsable] [--resume] [--retries K]\n"
+         "                     [-- SBATCH-OPTIONS...]\n"
+         "       bandrun slurm --follow\n"
          "       bandrun reset\n"
          "       bandrun --help | --version\n"
          "Carries out, in the job's directory, the batch files that bandjobs wrote there.\n"
@@ -46,23 +48,60 @@ std::string usage() {
          "  glue      glue.bat: waits for every part's flag file, runs bandcat and the hook\n"
          "            (an executable process or process.sh here), removes the flag files\n"
          "  local     every part on this computer, N at a time (default: all), then the glue\n"
-         "  slurm     the parts as one Slurm array job, the glue as a job that runs after them;\n"
-         "            --wait follows them to their end\n"
-         "  --resume  renders only the parts whose band is not done, keeping the others\n"
-         "  --retries K  tries a failed render again up to K times, after 5 s, 10 s, 20 s...\n"
-         "  --from-bands glues when every part's band is done, without the flags\n"
+         "  slurm     the parts as one Slurm array job (N at a time), the glue as a job that\n"
+         "            runs after them, their ids recorded; --wait follows them to their end,\n"
+         "            --follow follows the recorded ones again, --parsable prints the two ids\n"
          "  reset     removes the job's flags, band images, logs, locks and records, keeping\n"
-         "            the batch files, the scene and the picture\n";
+         "            the batch files, the scene and the picture\n"
+         "  --resume      renders (submits) only the parts whose band is not done\n"
+         "  --retries K   tries a failed render again up to K times, after 5 s, 10 s, 20 s...\n"
+         "  --from-bands  glues when every part's band is done, without the flags\n";
 }
 
 std::string version() { return std::string("bandrun ") + bandfarm::kVersion + "\n"; }
 
 std::string outputLost() { return kFailure + "its messages could not be written\n"; }
 
+namespace {
+
+std::string argumentFault(const std::string& text) {
+  return kFailure + text + " (see bandrun --help)\n";
+}
+
+}  // namespace
+
+std::string unknownCommand(const std::string& word) {
+  return argumentFault("unknown command " + word);
+}
+
+std::string unknownOption(const std::string& word) {
+  return argumentFault("unknown option " + word);
+}
+
+std::string unexpectedArgument(const std::string& word) {
+  return argumentFault("unexpected argument " + word);
+}
+
+std::string followAlone() {
+  return argumentFault("slurm --follow submits nothing and takes no other option");
+}
+
+std::string notANumber(const std::string& option, const std::optional<std::string>& text,
+                       int lowest) {
+  return argumentFault(option + " takes a whole number from " + std::to_string(lowest) + " up" +
+                       (text ? ", not " + *text : ""));
+}
+
 std::string refusedLine(const std::string& fileName, int lineNumber, std::string_view line,
                         BatchFile kind) {
+  // Enough of the line to know it again, never a screenful.
+  constexpr std::size_t kShownCharacters = 100;
+  const std::string shown = line.size() <= kShownCharacters
+                                ? std::string(line)
+                                : std::string(line.substr(0, kShownCharacters)) + "... (" +
+                                      std::to_string(line.size()) + " characters)";
   return kFailure + fileName + ", line " + std::to_string(lineNumber) + ": not a line of a " +
-         (kind == BatchFile::part ? "part" : "glue") + " batch file: " + std::string(line) + "\n";
+         (kind == BatchFile::part ? "part" : "glue") + " batch file: " + shown + "\n";
 }
 
 std::string noRenderLine(const std::string& fileName) {
@@ -79,6 +118,10 @@ std::string noBandcatLine(const std::string& fileName) {
 
 std::string unreadable(const std::string& fileName, const std::string& reason) {
   return kFailure + "cannot read " + fileName + ": " + reason + "\n";
+}
+
+std::string tooLargeToRead(std::size_t largest) {
+  return "it holds more than " + std::to_string(largest >> 20) + " MiB, which no batch file needs";
 }
 
 std::string noLastPart(int partsRead) {
@@ -203,6 +246,11 @@ std::string hookFailed(const std::string& hook, const std::string& end) {
   return kFailure + "the process hook " + hook + " " + end + "\n";
 }
 
+std::string hookNotExecutable(const std::string& hook) {
+  return "bandrun: warning: the process hook " + hook + " is not executable and does not run " +
+         "(chmod +x " + hook + ")\n";
+}
+
 std::string flagNotRemoved(const std::string& flagPath, const std::string& reason) {
   return kFailure + "cannot remove the flag file " + flagPath + ": " + reason + "\n";
 }
@@ -305,6 +353,89 @@ std::string slurmGlueCancelled(const std::string& glueJob, const std::string& re
 
 std::string slurmJobLost(const std::string& job, const std::string& end) {
   return kFailure + "scontrol show job " + job + " " + end + ": the job cannot be followed\n";
+}
+
+std::string sbatchOptionRefused(const std::string& word, ShapeOption option) {
+  std::string reason;
+  switch (option) {
+    case ShapeOption::array:
+      reason =
+          "bandrun makes the array of parts itself (bandrun slurm -j N runs at most N at once)";
+      break;
+    case ShapeOption::dependency:
+      reason = "the glue job's dependency on the parts is bandrun's own";
+      break;
+    case ShapeOption::wrap:
+      reason = "bandrun gives both jobs their commands";
+      break;
+    case ShapeOption::chdir:
+      reason = "the parts run in the job's directory and the glue in the glue directory";
+      break;
+    case ShapeOption::hold:
+      reason = "a held job would not run until released (scontrol release)";
+      break;
+    case ShapeOption::testOnly:
+      reason = "it submits nothing, so there would be no jobs to glue";
+      break;
+    case ShapeOption::wait:
+      reason = "sbatch would wait for the parts before the glue could be submitted "
+               "(bandrun slurm --wait follows both)";
+      break;
+  }
+  return kFailure + "the sbatch option " + word + " would change the job's shape: " + reason +
+         "\n";
+}
+
+std::string environmentDropped(const std::string& exportOption) {
+  return "bandrun: warning: " + exportOption +
+         " keeps this computer's PATH and DOS_DRIVE_* variables from the jobs: bandrun, "
+         "bandrender and bandcat must be on the nodes' own PATH\n";
+}
+
+std::string slurmLogDirectoryMissing(const std::string& directory) {
+  return kFailure + "the log directory " + directory +
+         " does not exist: Slurm would end every task without a log; make it first\n";
+}
+
+std::string parsableIds(const std::string& partsJob, const std::string& glueJob) {
+  return partsJob + "\n" + glueJob + "\n";
+}
+
+std::string slurmJobsUnrecorded(const std::string& path, const std::string& reason) {
+  return "bandrun: warning: cannot record the job ids in " + path + ": " + reason +
+         "; bandrun slurm --follow will not find them\n";
+}
+
+std::string noSlurmJobsRecorded(const std::string& path) {
+  return kFailure + "no Slurm jobs are recorded here (" + path +
+         "): bandrun slurm submits the job\n";
+}
+
+std::string slurmFollowing(const std::string& partsJob, const std::string& glueJob) {
+  return "bandrun: following the parts' Slurm job " + partsJob + " and the glue's Slurm job " +
+         glueJob + "\n";
+}
+
+std::string slurmJobsGoOn(const std::string& partsJob, const std::string& glueJob) {
+  return "bandrun: the Slurm jobs " + partsJob + " (parts) and " + glueJob +
+         " (glue) go on; follow them again with bandrun slurm --follow, or end them with "
+         "scancel " + partsJob + " " + glueJob + "\n";
+}
+
+std::string slurmPartsWithoutGlue(const std::string& partsJob) {
+  return "bandrun: the parts' Slurm job " + partsJob +
+         " goes on without its glue job; end it with scancel " + partsJob + "\n";
+}
+
+std::string slurmAway(int longestPauseSeconds) {
+  return "bandrun: slurmctld does not answer; the jobs go on, and bandrun asks again, at most " +
+         std::to_string(longestPauseSeconds) + " s apart\n";
+}
+
+std::string slurmBack() { return "bandrun: slurmctld answers again\n"; }
+
+std::string slurmNotAnswering() {
+  return kFailure + "slurmctld does not answer: Slurm's state of the jobs is not known\n";
 }
 
 }  // namespace bandrun::messages

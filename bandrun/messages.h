@@ -2,11 +2,13 @@
 // with "bandrun: " and name the part, the file or the program, and the cause.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bandrun/band_currency.h"
+#include "bandrun/slurm_jobs.h"
 
 namespace bandrun::messages {
 
@@ -16,6 +18,15 @@ std::string usage();
 std::string version();
 std::string outputLost();
 
+// The arguments; each failure ends by pointing to --help.
+std::string unknownCommand(const std::string& word);
+std::string unknownOption(const std::string& word);
+std::string unexpectedArgument(const std::string& word);
+std::string followAlone();
+// `option` without its number (nothing), or with one that is no whole number from `lowest` up.
+std::string notANumber(const std::string& option, const std::optional<std::string>& text,
+                       int lowest);
+
 // The batch files.
 std::string refusedLine(const std::string& fileName, int lineNumber, std::string_view line,
                         BatchFile kind);
@@ -23,6 +34,7 @@ std::string noRenderLine(const std::string& fileName);
 std::string noFlagLine(const std::string& fileName);
 std::string noBandcatLine(const std::string& fileName);
 std::string unreadable(const std::string& fileName, const std::string& reason);
+std::string tooLargeToRead(std::size_t largest);  // a reason for unreadable
 std::string noLastPart(int partsRead);
 std::string beyondTheJob(int part, int parts);
 std::string missingDrive(const std::string& fileName, const std::string& dosName);
@@ -53,6 +65,7 @@ std::string waitingFor(const std::vector<std::string>& flagNames);
 std::string flagsMissing(int seconds, const std::vector<std::string>& flagNames);
 std::string bandcatFailed(const std::string& end);
 std::string hookFailed(const std::string& hook, const std::string& end);
+std::string hookNotExecutable(const std::string& hook);
 std::string flagNotRemoved(const std::string& flagPath, const std::string& reason);
 // `newerInput`: the file it is older than; empty: its render's start.
 std::string earlierRunsFlag(const std::string& flagName, const std::string& newerInput);
@@ -78,6 +91,18 @@ std::string slurmGlueFailed(const std::string& glueJob, const std::string& state
                             const std::string& exitCode, const std::string& log);
 std::string slurmGlueCancelled(const std::string& glueJob, const std::string& reason);
 std::string slurmJobLost(const std::string& job, const std::string& end);
+std::string sbatchOptionRefused(const std::string& word, ShapeOption option);
+std::string environmentDropped(const std::string& exportOption);
+std::string slurmLogDirectoryMissing(const std::string& directory);
+std::string parsableIds(const std::string& partsJob, const std::string& glueJob);
+std::string slurmJobsUnrecorded(const std::string& path, const std::string& reason);
+std::string noSlurmJobsRecorded(const std::string& path);
+std::string slurmFollowing(const std::string& partsJob, const std::string& glueJob);
+std::string slurmJobsGoOn(const std::string& partsJob, const std::string& glueJob);
+std::string slurmPartsWithoutGlue(const std::string& partsJob);
+std::string slurmAway(int longestPauseSeconds);
+std::string slurmBack();
+std::string slurmNotAnswering();
 
 // The name of a part in messages, from its flag file's name: "part 2", else the name itself.
 std::string flagOwner(const std::string& flagName);

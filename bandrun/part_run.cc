@@ -62,7 +62,7 @@ std::vector<std::string> renderCommand(Machine& machine, const PartSteps& steps)
     machine.console.print(messages::throughBandrender(steps.render.front()));
     machine.toldOfDosRenderer = true;
   }
-  return renderArguments(steps, companionProgram(machine.host, kBandrenderProgram));
+  return renderArguments(steps, machine.host);
 }
 
 Result<std::unique_ptr<PartLock>> beginPart(Machine& machine, int part, const PartSteps& steps) {

@@ -43,6 +43,9 @@ class Programs {
   // Runs to the end with its standard output collected into `output`.
   virtual ProgramEnd runCollecting(const std::vector<std::string>& arguments,
                                    std::string& output) = 0;
+  // What bandrun says on standard error if it is stopped from now on (Ctrl-C, a termination
+  // request, a hang-up): what it leaves going on. Empty: nothing.
+  virtual void sayWhenStopped(const std::string& text) = 0;
 };
 
 // Starts and waits for one program.

@@ -1,10 +1,15 @@
 // bandrun's children on POSIX, through the shared process layer; a child whose output bandrun
-// reads (sbatch, scontrol) writes it into an unnamed file in memory.
+// reads (sbatch, scontrol) writes it into an unnamed file in memory. The terminal that bandrun
+// started on is given back as it found it whenever a child ends, whatever the child left it in
+// (POV-Ray's text preview leaves it without echo and line editing).
 #include <sys/mman.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 
 #include "bandrun/descriptor_posix.h"
 #include "bandrun/programs.h"
@@ -47,6 +52,44 @@ std::string contentOf(int descriptor) {
   return content;
 }
 
+// The terminal's settings as bandrun found them; only when standard input is a terminal.
+struct FoundTerminal {
+  bool saved = false;
+  termios settings{};
+};
+
+FoundTerminal& foundTerminal() {
+  static FoundTerminal found = [] {
+    FoundTerminal terminal;
+    terminal.saved =
+        ::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &terminal.settings) == 0;
+    return terminal;
+  }();
+  return found;
+}
+
+// Safe in a signal handler. Only while bandrun is in the terminal's foreground: from the
+// background it would be stopped for it, and the terminal is another job's then.
+void restoreTerminal() {
+  const FoundTerminal& terminal = foundTerminal();
+  if (!terminal.saved || ::tcgetpgrp(STDIN_FILENO) != ::getpgrp()) return;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &terminal.settings);
+}
+
+// What a stop says; replaced whole, so that a handler sees an old text or a new one.
+std::atomic<const std::string*> stopText{nullptr};
+
+void sayStopText() {
+  const std::string* text = stopText.load();
+  if (text == nullptr) return;
+  std::size_t written = 0;
+  while (written < text->size()) {
+    const ssize_t put = ::write(STDERR_FILENO, text->data() + written, text->size() - written);
+    if (put <= 0 && errno != EINTR) return;
+    if (put > 0) written += static_cast<std::size_t>(put);
+  }
+}
+
 class ChildProcesses : public Programs {
  public:
   Started start(const std::vector<std::string>& arguments) override {
@@ -60,6 +103,7 @@ class ChildProcesses : public Programs {
   Ended waitForAny(std::span<const ChildId> running) override {
     const std::vector<bandfarm::ProcessId> ids(running.begin(), running.end());
     const bandfarm::EndedProcess ended = bandfarm::waitForAnyProcess(ids);
+    restoreTerminal();
     return {ended.id, endOf(ended.end)};
   }
 
@@ -80,10 +124,21 @@ class ChildProcesses : public Programs {
     output = contentOf(collected.get());
     return end;
   }
+
+  void sayWhenStopped(const std::string& text) override {
+    // The texts that a handler may still be reading are kept to the end of the run.
+    static std::vector<std::unique_ptr<const std::string>> kept;
+    kept.push_back(std::make_unique<const std::string>(text));
+    stopText.store(kept.back().get());
+  }
 };
 
-// bandrun leaves no file of its own behind; its children clean up after themselves.
-void nothingToClean() {}
+// bandrun leaves no file of its own behind; its children clean up after themselves. The
+// terminal comes back, and what goes on without bandrun is said.
+void afterStop() {
+  restoreTerminal();
+  sayStopText();
+}
 
 }  // namespace
 
@@ -92,7 +147,10 @@ Programs& childProcesses() {
   return children;
 }
 
-void stopChildrenWithThisProgram() { bandfarm::stopChildrenOnStopRequests(nothingToClean); }
+void stopChildrenWithThisProgram() {
+  foundTerminal();  // before any child can change it
+  bandfarm::stopChildrenOnStopRequests(afterStop);
+}
 
 void ignoreWriteSignals() { bandfarm::ignoreWriteSignals(); }
 

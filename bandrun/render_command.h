@@ -1,5 +1,6 @@
 // The render line as the program that bandrun starts: the DOS renderer's line through
-// bandrender, a line that already starts with bandrender as it stands.
+// bandrender, a line that already starts with bandrender as it stands, the program's name
+// mapped like every other DOS name of the job.
 #pragma once
 
 #include <optional>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "bandrun/batch_files.h"
+#include "bandrun/host.h"
 
 namespace bandrun {
 
@@ -14,8 +16,9 @@ namespace bandrun {
 inline constexpr char kRendererProgram[] = "povray";
 inline constexpr char kBandrenderProgram[] = "bandrender";
 
-// `bandrender` is the bandrender that comes with bandrun (a path, or the name for the PATH).
-std::vector<std::string> renderArguments(const PartSteps& steps, const std::string& bandrender);
+// The DOS renderer runs through the bandrender that comes with bandrun; a bandrender named
+// with its directory is the one the user chose, found through the DOS name's mapping.
+std::vector<std::string> renderArguments(const PartSteps& steps, Host& host);
 
 // The name that the render line's switch -X or +X (any case) gives: the scene for 'i', the
 // band image for 'o'; nothing without one.

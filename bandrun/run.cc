@@ -22,7 +22,7 @@ Outcome carryOut(const CommandLine& line, Machine& machine) {
     case Command::local:
       return runLocal(machine, {line.jobs, line.resume, line.retries});
     case Command::slurm:
-      return runSlurm(machine, line.wait, line.sbatchOptions);
+      return runSlurm(machine, line.slurm);
     case Command::reset:
       return runReset(machine);
     case Command::help:
@@ -38,13 +38,13 @@ Outcome carryOut(const CommandLine& line, Machine& machine) {
 }  // namespace
 
 int runBandrun(std::span<const std::string> arguments, Machine& machine) {
-  const std::optional<CommandLine> line =
+  const Result<CommandLine> line =
       readCommandLine(arguments.empty() ? arguments : arguments.subspan(1));
-  if (!line) {
-    machine.console.printFailure(messages::usage());
-    return kExitUsage;
+  if (const Failure* refused = failureOf(line)) {
+    machine.console.printFailure(refused->message);
+    return refused->status;
   }
-  if (const Outcome failed = carryOut(*line, machine)) {
+  if (const Outcome failed = carryOut(std::get<CommandLine>(line), machine)) {
     machine.console.printFailure(failed->message);
     return failed->status;
   }

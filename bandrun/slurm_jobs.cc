@@ -13,13 +13,130 @@ constexpr char kPartsOutput[] = "bandrun-%A-%a.out";  // array job id, task id: 
 constexpr char kGlueOutput[] = "bandrun-%j-glue.out";
 constexpr std::string_view kShellQuote = "'";
 constexpr std::string_view kQuotedQuote = "'\\''";  // closes the quotes, a quote, reopens them
+constexpr char kPattern = '%';
+constexpr std::size_t kShortestAbbreviation = 3;  // getopt takes "--arr" for --array
+
+// One option of the user's sbatch options: its long name, and where its value is, if any.
+struct SbatchOption {
+  std::string name;  // "output" for -o, --output, --output=...
+  std::size_t word = 0;
+  std::optional<std::size_t> valueWord{};
+  std::size_t valueOffset = 0;
+};
+
+struct KnownOption {
+  char letter;  // 0: none
+  std::string_view name;
+  bool takesValue;
+};
+
+constexpr std::array<KnownOption, 13> kKnownOptions = {{
+    {'a', "array", true},
+    {'d', "dependency", true},
+    {0, "wrap", true},
+    {'D', "chdir", true},
+    {'H', "hold", false},
+    {0, "test-only", false},
+    {'W', "wait", false},
+    {'o', "output", true},
+    {'e', "error", true},
+    {'J', "job-name", true},
+    {0, "export", true},
+    {0, "parsable", false},
+    {0, "kill-on-invalid-dep", true},
+}};
+
+const KnownOption* byLetter(char letter) {
+  for (const KnownOption& known : kKnownOptions) {
+    if (known.letter == letter) return &known;
+  }
+  return nullptr;
+}
+
+// The known option that a long name names, whole or cut short without doubt.
+const KnownOption* byName(std::string_view name) {
+  const KnownOption* found = nullptr;
+  for (const KnownOption& known : kKnownOptions) {
+    if (known.name == name) return &known;
+    if (name.size() < kShortestAbbreviation || !known.name.starts_with(name)) continue;
+    if (found != nullptr) return nullptr;
+    found = &known;
+  }
+  return found;
+}
+
+// The options that bandrun has to look at; any other word goes to sbatch unread.
+std::vector<SbatchOption> knownOptions(const std::vector<std::string>& words) {
+  std::vector<SbatchOption> options;
+  for (std::size_t index = 0; index < words.size(); ++index) {
+    const std::string& word = words[index];
+    const bool isLong = word.starts_with("--");
+    if (word.size() < 2 || word[0] != '-') continue;
+    const std::size_t equals = isLong ? word.find('=') : std::string::npos;
+    const KnownOption* known =
+        isLong ? byName(std::string_view(word).substr(2, equals - std::min(equals, 2UL)))
+               : byLetter(word[1]);
+    if (known == nullptr) continue;
+    SbatchOption option{std::string(known->name), index};
+    if (equals != std::string::npos) {
+      option.valueWord = index;
+      option.valueOffset = equals + 1;
+    } else if (!isLong && word.size() > 2 && known->takesValue) {
+      option.valueWord = index;
+      option.valueOffset = 2;
+    } else if (known->takesValue && index + 1 < words.size()) {
+      option.valueWord = ++index;
+    }
+    options.push_back(option);
+  }
+  return options;
+}
+
+std::string valueOf(const std::vector<std::string>& words, const SbatchOption& option) {
+  return option.valueWord ? words[*option.valueWord].substr(option.valueOffset) : "";
+}
+
+bool isOutputOption(const SbatchOption& option) {
+  return option.name == "output" || option.name == "error";
+}
+
+bool namesJob(const std::vector<std::string>& options) {
+  const std::vector<SbatchOption> known = knownOptions(options);
+  return std::any_of(known.begin(), known.end(),
+                     [](const SbatchOption& option) { return option.name == "job-name"; });
+}
+
+// A relative output name is the job's working directory's, which Slurm expands along with the
+// name: it is made absolute here with the directory's "%" doubled.
+std::vector<std::string> outputsMadeAbsolute(std::vector<std::string> words,
+                                             const std::string& workDirectory) {
+  for (const SbatchOption& option : knownOptions(words)) {
+    if (!isOutputOption(option) || !option.valueWord) continue;
+    std::string& word = words[*option.valueWord];
+    if (word.substr(option.valueOffset).starts_with('/')) continue;
+    word.insert(option.valueOffset, slurmLiteral(workDirectory) + "/");
+  }
+  return words;
+}
 
 std::vector<std::string> withOptions(std::vector<std::string> arguments, const SlurmSubmission& job,
-                                     const std::string& output, const std::string& command) {
-  if (!namesOutput(job.options)) arguments.push_back("--output=" + output);
-  // The user's options after bandrun's own, so that theirs win where both name one.
-  arguments.insert(arguments.end(), job.options.begin(), job.options.end());
+                                     const std::string& workDirectory, const std::string& output,
+                                     const std::string& command) {
+  arguments.push_back("--chdir=" + workDirectory);
+  if (!namesOutput(job.options)) {
+    arguments.push_back("--output=" + slurmLiteral(job.jobDirectory) + "/" + output);
+  }
+  // The user's options after bandrun's own, so that theirs win where both name one; last, so
+  // that one that lacks its value ends sbatch instead of taking the command for it.
   arguments.push_back("--wrap=" + command);
+  const std::vector<std::string> options = outputsMadeAbsolute(job.options, workDirectory);
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  return arguments;
+}
+
+std::vector<std::string> named(const SlurmSubmission& job, const std::string& role) {
+  std::vector<std::string> arguments = {kSbatch, "--parsable"};
+  if (!namesJob(job.options)) arguments.push_back("--job-name=" + job.scene + "-" + role);
   return arguments;
 }
 
@@ -95,26 +212,99 @@ std::string shellWord(std::string_view text) {
 }
 
 bool namesOutput(const std::vector<std::string>& options) {
-  return std::any_of(options.begin(), options.end(), [](const std::string& option) {
-    return option == "--output" || option.starts_with("--output=") || option.starts_with("-o");
-  });
+  const std::vector<SbatchOption> known = knownOptions(options);
+  return std::any_of(known.begin(), known.end(),
+                     [](const SbatchOption& option) { return option.name == "output"; });
+}
+
+std::string slurmLiteral(std::string_view text) {
+  std::string literal;
+  for (const char character : text) {
+    literal += character;
+    if (character == kPattern) literal += kPattern;
+  }
+  return literal;
+}
+
+std::optional<RefusedOption> shapeChangingOption(const std::vector<std::string>& options) {
+  constexpr std::array<std::pair<std::string_view, ShapeOption>, 7> kShapes = {{
+      {"array", ShapeOption::array},
+      {"dependency", ShapeOption::dependency},
+      {"wrap", ShapeOption::wrap},
+      {"chdir", ShapeOption::chdir},
+      {"hold", ShapeOption::hold},
+      {"test-only", ShapeOption::testOnly},
+      {"wait", ShapeOption::wait},
+  }};
+  for (const SbatchOption& option : knownOptions(options)) {
+    for (const auto& [name, shape] : kShapes) {
+      if (option.name == name) return RefusedOption{options[option.word], shape};
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> environmentDropped(const std::vector<std::string>& options) {
+  for (const SbatchOption& option : knownOptions(options)) {
+    if (option.name != "export") continue;
+    const std::string value = valueOf(options, option);
+    bool all = false;
+    for (std::string_view rest = value; !rest.empty();) {
+      const std::size_t comma = std::min(rest.find(','), rest.size());
+      all = all || rest.substr(0, comma) == "ALL";
+      rest.remove_prefix(std::min(comma + 1, rest.size()));
+    }
+    if (!all) return "--export=" + value;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> outputDirectories(const std::vector<std::string>& options,
+                                           const std::string& workDirectory) {
+  std::vector<std::string> directories;
+  for (const SbatchOption& option : knownOptions(options)) {
+    if (!isOutputOption(option)) continue;
+    const std::string value = valueOf(options, option);
+    const std::size_t slash = value.rfind('/');
+    if (slash == std::string::npos) continue;
+    const std::string directory = value.substr(0, std::max<std::size_t>(slash, 1));
+    if (directory.find(kPattern) != std::string::npos) continue;
+    std::string path = directory.starts_with('/') ? "" : workDirectory + "/";
+    directories.push_back(path.append(directory));
+  }
+  return directories;
 }
 
 std::vector<std::string> partsSubmission(const SlurmSubmission& job) {
   const std::string command =
       "exec " + shellWord(job.bandrun) + " part \"$SLURM_ARRAY_TASK_ID\" --no-glue";
-  return withOptions({kSbatch, "--parsable", "--job-name=bandrun-parts",
-                      "--array=1-" + std::to_string(job.parts), "--chdir=" + job.jobDirectory},
-                     job, kPartsOutput, command);
+  std::string array = "--array=1-" + std::to_string(job.parts);
+  if (job.atOnce) array += kPattern + std::to_string(*job.atOnce);
+  std::vector<std::string> arguments = named(job, "parts");
+  arguments.push_back(array);
+  return withOptions(arguments, job, job.jobDirectory, kPartsOutput, command);
 }
 
 std::vector<std::string> glueSubmission(const SlurmSubmission& job, const std::string& partsJob) {
   const std::string command = "exec " + shellWord(job.bandrun) + " glue --timeout " +
                               std::to_string(kGlueJobTimeoutSeconds);
-  return withOptions(
-      {kSbatch, "--parsable", "--job-name=bandrun-glue", "--dependency=afterok:" + partsJob,
-       "--kill-on-invalid-dep=yes", "--chdir=" + job.glueDirectory},
-      job, job.jobDirectory + "/" + kGlueOutput, command);
+  std::vector<std::string> arguments = named(job, "glue");
+  arguments.push_back("--dependency=afterok:" + partsJob);
+  arguments.emplace_back("--kill-on-invalid-dep=yes");
+  return withOptions(arguments, job, job.glueDirectory, kGlueOutput, command);
+}
+
+bandfarm::StateRecord slurmJobsFields(const SlurmJobsRecord& record) {
+  return {{"parts", record.parts},
+          {"glue", record.glue},
+          {"submitted", std::to_string(record.submitted)},
+          {"scene", record.scene}};
+}
+
+std::optional<SlurmJobsRecord> slurmJobsOf(bandfarm::StateRecord fields) {
+  if (fields["parts"].empty() || fields["glue"].empty()) return std::nullopt;
+  return SlurmJobsRecord{fields["parts"], fields["glue"],
+                         bandfarm::numberField(fields, "submitted").value_or(0), fields["scene"]};
 }
 
 std::optional<std::string> submittedJobId(std::string_view output) {

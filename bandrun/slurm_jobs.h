@@ -3,10 +3,13 @@
 // vectors and the reading of their output.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/state_record.h"
 
 namespace bandrun {
 
@@ -16,7 +19,33 @@ struct SlurmSubmission {
   std::string glueDirectory;  // where glue.bat is, absolute
   int parts = 0;
   std::vector<std::string> options;  // the user's sbatch options, for both jobs
+  std::string scene = "bandrun";     // names the jobs: chess-parts, chess-glue
+  std::optional<int> atOnce{};       // at most this many parts at once (--array=1-N%M)
 };
+
+// The user's sbatch options that would change the job's shape: bandrun makes the array, the
+// dependency, the commands and their directories itself, and follows the jobs it submitted.
+enum class ShapeOption { array, dependency, wrap, chdir, hold, testOnly, wait };
+
+struct RefusedOption {
+  std::string word;  // as the user wrote it
+  ShapeOption option;
+};
+
+// The first such option; an unambiguous long name cut short (--arr) counts too.
+std::optional<RefusedOption> shapeChangingOption(const std::vector<std::string>& options);
+
+// The --export option that keeps this computer's environment (PATH, DOS_DRIVE_*) from the
+// jobs: NONE, or a list without ALL.
+std::optional<std::string> environmentDropped(const std::vector<std::string>& options);
+
+// The directories that the user's -o/-e/--output/--error name for a job working in
+// `workDirectory`, where no Slurm pattern (%j) makes them unknowable before the job runs.
+std::vector<std::string> outputDirectories(const std::vector<std::string>& options,
+                                           const std::string& workDirectory);
+
+// `text` for a file name that Slurm expands: every "%" doubled, so that it stands for itself.
+std::string slurmLiteral(std::string_view text);
 
 inline constexpr char kSbatch[] = "sbatch";
 inline constexpr char kScontrol[] = "scontrol";
@@ -24,7 +53,8 @@ inline constexpr char kScontrol[] = "scontrol";
 // directory may show them to the glue's computer a little later.
 inline constexpr int kGlueJobTimeoutSeconds = 60;
 
-// sbatch --array=1-N: task n runs `bandrun part n --no-glue` in the job's directory.
+// sbatch --array=1-N (%M with atOnce): task n runs `bandrun part n --no-glue` in the job's
+// directory.
 std::vector<std::string> partsSubmission(const SlurmSubmission& job);
 // sbatch --dependency=afterok:<parts job>: `bandrun glue` in the glue directory; cancelled by
 // Slurm when a task fails, rather than left pending for ever.
@@ -35,6 +65,19 @@ std::optional<std::string> submittedJobId(std::string_view output);
 
 // Whether the user's options name the jobs' output file themselves.
 bool namesOutput(const std::vector<std::string>& options);
+
+// What `bandrun slurm` records of its submission (in slurmJobsPath()) for `--follow` and
+// `status`: a state record with the fields parts, glue, submitted (Unix ms) and scene.
+struct SlurmJobsRecord {
+  std::string parts;  // the array job's id
+  std::string glue;   // the glue job's id
+  std::int64_t submitted = 0;
+  std::string scene;
+};
+
+bandfarm::StateRecord slurmJobsFields(const SlurmJobsRecord& record);
+// Nothing when the record lacks either id.
+std::optional<SlurmJobsRecord> slurmJobsOf(bandfarm::StateRecord fields);
 
 // A text as one word for the shell that sbatch --wrap hands the command to.
 std::string shellWord(std::string_view text);

@@ -4,13 +4,19 @@
 # second one in the other order, so that a drift of the machine's load shows); measures
 # bandrender's own share apart from the renderer's (its peak memory, VmHWM, its CPU time and
 # its wall time around the renderer's, bench/bandrender_own_share.py) and the renderer's peak
-# memory with /usr/bin/time; writes bench/bandrender_results.md.
+# memory with /usr/bin/time. Then, for one band of a larger render, the picture through a pipe
+# against the file route that bandrender took before (built from FILE_ROUTE_REV into the
+# bench's directory): the median of interleaved rounds (bench/paired_rounds.py), and the most
+# bytes the band's directory held at one moment, polled every 10 ms with the files the
+# processes hold open counted (tests/support/peak_bytes.py). Writes bench/bandrender_results.md.
 #
 #   bench/bandrender_bench.sh [path/to/bandrender]
 #
 # SIZE (default 4000: SIZE x SIZE pixels), PARTS (7) and PART (2): the band, as bandjobs plans
-# it; SWITCHES (+a0.3): the user's switches; RUNS (10): timed runs per command; BENCH_DIR:
-# where the pictures go (default a new directory under /var/tmp).
+# it; SWITCHES (+a0.3): the user's switches; RUNS (10): timed runs per command; PIPE_SIZE
+# (8000), PIPE_PARTS (9), PIPE_PART (2), PIPE_ROUNDS (5): the band and the rounds of the pipe
+# comparison; FILE_ROUTE_REV (3406cc2): the commit of the file route; BENCH_DIR: where the
+# pictures go (default a new directory under /var/tmp).
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,7 +27,7 @@ block=32
 results=$repo/bench/bandrender_results.md
 
 [ -x "$bandrender" ] || { echo "no bandrender at $bandrender: build first" >&2; exit 1; }
-for tool in hyperfine /usr/bin/time povray jq /usr/bin/python3; do
+for tool in hyperfine /usr/bin/time povray jq /usr/bin/python3 cmake ninja git; do
   command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done
 
@@ -98,8 +104,61 @@ ratio() {  # file: bandrender's median over POV-Ray's, as an added percentage
   echo
   echo "Wall time that bandrender adds (median against median): $(ratio forward.json) in the first run, $(ratio backward.json) in the second (target under +5 %); the machine's load moves these far more than bandrender does, see its own share below."
   echo
-  echo "bandrender's own share, median of $runs runs read from /proc every 0.5 ms: wall time $(seconds "$own_wall") s, of which the renderer ran $(seconds "$renderer_wall") s, so **$(/usr/bin/python3 -c "print(f'{($own_wall - $renderer_wall) * 1000:.0f} ms ({($own_wall / $renderer_wall - 1) * 100:+.1f} %)')")** around it (starting it, cutting the band, flushing it to the disk, removing the picture); its own CPU time $(seconds "$own_cpu") s."
+  echo "bandrender's own share, median of $runs runs read from /proc every 0.5 ms: wall time $(seconds "$own_wall") s, of which the renderer ran $(seconds "$renderer_wall") s, so **$(/usr/bin/python3 -c "print(f'{($own_wall - $renderer_wall) * 1000:.0f} ms ({($own_wall / $renderer_wall - 1) * 100:+.1f} %)')")** around it (starting it, reading the picture from the pipe and cutting the band, flushing it to the disk); its own CPU time $(seconds "$own_cpu") s."
   echo
   echo "Peak memory: bandrender itself **$bandrender_kb kB** (VmHWM; target under 8 MB); POV-Ray $renderer_kb kB (maximum resident set, /usr/bin/time)."
 } >"$results"
+# The picture through a pipe against the file route, on a band of a larger picture.
+pipe_size=${PIPE_SIZE:-8000} pipe_parts=${PIPE_PARTS:-9} pipe_part=${PIPE_PART:-2}
+pipe_rounds=${PIPE_ROUNDS:-5} file_route_rev=${FILE_ROUTE_REV:-3406cc2}
+mkdir -p file-route/source pipe file
+git -C "$repo" archive "$file_route_rev" | tar -x -C file-route/source
+cmake -S file-route/source -B file-route/build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DBUILD_TESTING=OFF >/dev/null
+cmake --build file-route/build --target bandrender >/dev/null
+file_route=$work/file-route/build/bandrender
+pipe_height=$(/usr/bin/python3 -c "print(round($pipe_size / $pipe_parts))")
+pipe_start=$(((pipe_part - 1) * pipe_height))
+pipe_end=$((pipe_part == pipe_parts ? pipe_size : pipe_start + pipe_height))
+pipe_band=$((18 + 3 * pipe_size * (pipe_end - pipe_start)))
+band_line() {  # bandrender directory
+  printf '%s\n' "$1" povray "${switches[@]}" "-w$pipe_size" "-h$pipe_size" "-i$work/chess.pov" \
+    "-o$work/$2/part$pipe_part.tga" "-s$pipe_start" "-e$pipe_end"
+}
+/usr/bin/python3 - "$(band_line "$bandrender" pipe)" "$(band_line "$file_route" file)" \
+  "$pipe_part" >routes.json <<'SPEC'
+import json, sys
+commands = []
+for name, lines in (("pipe", sys.argv[1]), ("file", sys.argv[2])):
+    argv = lines.split("\n")
+    commands.append({"name": name, "argv": argv, "remove": [argv[-3][2:]]})
+json.dump({"commands": commands}, sys.stdout)
+SPEC
+echo "pipe against file route: band $pipe_part of $pipe_parts of $pipe_size x $pipe_size, $pipe_rounds rounds"
+/usr/bin/python3 "$repo/bench/paired_rounds.py" "$pipe_rounds" routes.json >route_times.json 2>routes.err
+peak_of() {  # bandrender directory
+  rm -f "$2"/*
+  mapfile -t line < <(band_line "$1" "$2")
+  /usr/bin/python3 "$repo/tests/support/peak_bytes.py" "$2.peak" "$work/$2" "${line[@]}" 2>>routes.err
+  cat "$2.peak"
+}
+pipe_peak=$(peak_of "$bandrender" pipe)
+file_peak=$(peak_of "$file_route" file)
+cmp -s pipe/part$pipe_part.tga file/part$pipe_part.tga || { echo "the routes' bands differ" >&2; exit 1; }
+route_median() { jq -r ".$1.median" route_times.json; }
+route_times() { jq -r ".$1.times | map(. * 1000 | round / 1000 | tostring + \" s\") | join(\", \")" route_times.json; }
+mib() { /usr/bin/python3 -c "print(f'{$1 / 1048576:.1f} MiB')"; }
+{
+  echo
+  echo "## The picture through a pipe against the file route"
+  echo
+  echo "Band $pipe_part of $pipe_parts of a $pipe_size x $pipe_size render with \`${switches[*]}\`, rows $pipe_start to $((pipe_end - 1)): a band image of $pipe_band bytes ($(mib "$pipe_band")). The file route is bandrender at $file_route_rev: the renderer writes the whole picture into a hidden file beside the band, which is then cut. Both give the same band image."
+  echo
+  echo "| Route | Median of $pipe_rounds interleaved rounds | Each round | Peak bytes in the band's directory |"
+  echo "|---|---|---|---|"
+  echo "| pipe (\`+O-\`) | $(seconds "$(route_median pipe)") s | $(route_times pipe) | $pipe_peak ($(mib "$pipe_peak")) |"
+  echo "| file | $(seconds "$(route_median file)") s | $(route_times file) | $file_peak ($(mib "$file_peak")) |"
+  echo
+  echo "The pipe's median against the file's: **$(/usr/bin/python3 -c "print(f'{($(route_median pipe) / $(route_median file) - 1) * 100:+.1f} %')")** (target within 5 %). Peak over the band image: pipe **$((pipe_peak - pipe_band)) bytes** (target at most 1 MiB), file $(mib $((file_peak - pipe_band)))."
+} >>"$results"
 cat "$results"

@@ -18,6 +18,7 @@ enum class StartFault {
   notFound,       // no such program on the PATH or under the path given
   notExecutable,  // found, but it may not or cannot be run (no right, not a program)
   noResources,    // the system could not make another process
+  argumentsTooLong,  // the arguments and the environment pass the system's limit
   other,
 };
 

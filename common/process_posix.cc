@@ -35,7 +35,8 @@ constexpr int kParentDeathSignal = SIGTERM;
 constexpr std::size_t kMaxChildren = 64;
 std::array<volatile std::sig_atomic_t, kMaxChildren> runningChildren{};  // 0: a free slot
 
-std::array<bool, kStopRequests.size()> requestHandled{};
+// The signals whose handler stops the children; only set before any child is started.
+std::array<bool, NSIG> stopsChildren{};
 StopCleanup stopCleanup = nullptr;
 
 // The stop requests stay blocked for the life of this object.
@@ -45,6 +46,9 @@ class StopRequestsBlocked {
     sigset_t requests;
     sigemptyset(&requests);
     for (const int request : kStopRequests) sigaddset(&requests, request);
+    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+      if (stopsChildren[signalNumber]) sigaddset(&requests, signalNumber);
+    }
     ::sigprocmask(SIG_BLOCK, &requests, &before_);
   }
   ~StopRequestsBlocked() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
@@ -88,9 +92,10 @@ StartFault startFaultOf(int error) {
     case ETXTBSY:
     case ELIBBAD:
       return StartFault::notExecutable;
+    case E2BIG:
+      return StartFault::argumentsTooLong;
     case EAGAIN:
     case ENOMEM:
-    case E2BIG:
     case EMFILE:
     case ENFILE:
       return StartFault::noResources;
@@ -118,8 +123,8 @@ void sleepMilliseconds(int milliseconds) {
                                 int errorPipe, ChildOutputs outputs) {
   ::prctl(PR_SET_PDEATHSIG, kParentDeathSignal);
   if (::getppid() != parent) ::_exit(kExecFailedStatus);  // the parent died before the prctl
-  for (std::size_t index = 0; index < kStopRequests.size(); ++index) {
-    if (requestHandled[index]) static_cast<void>(::signal(kStopRequests[index], SIG_DFL));
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    if (stopsChildren[signalNumber]) static_cast<void>(::signal(signalNumber, SIG_DFL));
   }
   // The programs ignore these for their own writes; the child gets the ordinary behaviour.
   for (const int signalNumber : kWriteSignals) static_cast<void>(::signal(signalNumber, SIG_DFL));
@@ -184,8 +189,15 @@ void stopRunningChildren(int request) {
   }
 }
 
+bool isStopRequest(int signalNumber) {
+  for (const int request : kStopRequests) {
+    if (request == signalNumber) return true;
+  }
+  return false;
+}
+
 extern "C" void stopAndEnd(int request) {
-  stopRunningChildren(request);
+  stopRunningChildren(isStopRequest(request) ? request : SIGTERM);
   if (stopCleanup != nullptr) stopCleanup();
   endAsTheSignalWould(request);
 }
@@ -272,20 +284,42 @@ ProcessEnd stopProcess(ProcessId id) {
   return waitForProcess(id);
 }
 
-void stopChildrenOnStopRequests(StopCleanup cleanUp) {
+namespace {
+
+// While one handler runs, every other signal that is handled waits.
+void stopChildrenOn(int signalNumber, const sigset_t& handledTogether) {
+  struct sigaction current {};
+  ::sigaction(signalNumber, nullptr, &current);
+  // A signal ignored from the start (a job started in the background, nohup) stays ignored.
+  if (current.sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_handler = stopAndEnd;
+  action.sa_mask = handledTogether;
+  ::sigaction(signalNumber, &action, nullptr);
+  stopsChildren[signalNumber] = true;
+}
+
+template <typename Signals>
+void stopChildrenOnAll(Signals forEachSignal, StopCleanup cleanUp) {
   stopCleanup = cleanUp;
-  for (std::size_t index = 0; index < kStopRequests.size(); ++index) {
-    struct sigaction current {};
-    ::sigaction(kStopRequests[index], nullptr, &current);
-    // A request ignored from the start (a job started in the background) stays ignored.
-    if (current.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = stopAndEnd;
-    sigemptyset(&action.sa_mask);
-    for (const int request : kStopRequests) sigaddset(&action.sa_mask, request);
-    ::sigaction(kStopRequests[index], &action, nullptr);
-    requestHandled[index] = true;
-  }
+  sigset_t handledTogether;
+  sigemptyset(&handledTogether);
+  forEachSignal([&](int signalNumber) { sigaddset(&handledTogether, signalNumber); });
+  forEachSignal([&](int signalNumber) { stopChildrenOn(signalNumber, handledTogether); });
+}
+
+}  // namespace
+
+void stopChildrenOnStopRequests(StopCleanup cleanUp) {
+  stopChildrenOnAll(
+      [](auto use) {
+        for (const int request : kStopRequests) use(request);
+      },
+      cleanUp);
+}
+
+void stopChildrenOnEveryEndingSignal(StopCleanup cleanUp) {
+  stopChildrenOnAll([](auto use) { forEachEndingSignal(use); }, cleanUp);
 }
 
 }  // namespace bandfarm

@@ -18,4 +18,9 @@ struct ChildOutputs {
 // startProcess, with the child's output on `outputs`; the caller closes its copies of them.
 ProcessStart startProcessWritingTo(std::span<const std::string> arguments, ChildOutputs outputs);
 
+// stopChildrenOnStopRequests, and the same for every other signal that would end the program
+// (signals_posix.h): the children are then asked to end with SIGTERM, since such a signal (a
+// SIGQUIT's core dump) is not theirs. Call once, at the start, instead.
+void stopChildrenOnEveryEndingSignal(StopCleanup cleanUp);
+
 }  // namespace bandfarm

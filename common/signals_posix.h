@@ -12,6 +12,20 @@ namespace bandfarm {
 inline constexpr int kWriteSignals[] = {SIGPIPE, SIGXFSZ};
 void ignoreWriteSignals();
 
+// Every signal whose default action ends the process, but KILL and STOP, which cannot be caught,
+// and the write signals, which are ignored; the real-time signals SIGRTMIN to SIGRTMAX, which
+// are no constants, end it too and are called for by forEachEndingSignal.
+inline constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP,
+                                         SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+                                         SIGUSR2, SIGALRM,   SIGTERM, SIGSTKFLT, SIGXCPU,
+                                         SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+
+template <typename Use>
+void forEachEndingSignal(Use use) {
+  for (const int signalNumber : kEndingSignals) use(signalNumber);
+  for (int realTime = SIGRTMIN; realTime <= SIGRTMAX; ++realTime) use(realTime);
+}
+
 // Called from the handler of `signalNumber`, which stays blocked while it runs: the default
 // action comes back and the raised signal ends the process as soon as the handler returns,
 // so that the parent sees the signal (and a shell its 128 + N), not an exit.

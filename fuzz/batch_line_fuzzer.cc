@@ -1,6 +1,7 @@
 // bandrun's batch-line grammar under any bytes: a line reads as one kind with the words that
 // kind promises, the same with blanks around it; a whole file is either refused with a
-// one-line message that names it, or gives the steps that bandrun needs to carry it out.
+// one-line message that names it, short however long the line, or gives the steps that
+// bandrun needs to carry it out.
 //
 // Input: a flags byte (bit 0: read the rest as a glue batch file, else as a part batch file),
 // then the file's bytes; every line of it is also read on its own.
@@ -66,9 +67,11 @@ void checkLine(std::string_view text) {
 }
 
 void checkRefusal(const Failure& failure, const std::string& fileName) {
+  constexpr std::size_t kLongestRefusal = 300;  // the line is cut at 100 characters
   require(failure.status == kExitFailed);
   require(failure.message.starts_with("bandrun: " + fileName));
   require(failure.message.ends_with("\n"));
+  require(failure.message.size() <= kLongestRefusal);
 }
 
 }  // namespace

@@ -91,6 +91,36 @@ expect nothing 1 "bandrender: the renderer true left no picture; no band image" 
   true -w40 -h30 -ichess.pov -onothing.tga -s0 -e15
 gone nothing nothing.tga
 
+# A band name that cannot take a band image is refused before anything renders, saying what
+# it is; it stays as it was.
+mkdir folder.tga
+mkfifo fifo.tga
+for refused in "folder.tga:a directory" "fifo.tga:a FIFO" "/dev/null:a special file, not a plain file"; do
+  name=${refused%%:*}
+  expect "not-a-file-${name##*/}" 1 "bandrender: the band image $name is ${refused#*:}; nothing rendered" -- \
+    povray -w40 -h30 -ichess.pov "-o$name" -s0 -e15
+  if grep -q 'Persistence of Vision' "not-a-file-${name##*/}.err"; then fail "$name: the renderer ran"; fi
+done
+[ -d folder.tga ] && [ -p fifo.tga ] || fail "not a file: the directory or the FIFO was touched"
+
+# An older band image that cannot be removed (immutable) after a failed render is said to be
+# still there, since the glue would take it for this band.
+older immutable.tga
+if chattr +i immutable.tga 2>/dev/null; then
+  at_exit 'chattr -i "$scratch/immutable.tga"'
+  expect immutable 1 "bandrender: the older band image immutable.tga is still there: access denied" -- \
+    povray -w40 -h30 -ibroken.pov -oimmutable.tga -s0 -e15
+  chattr -i immutable.tga
+else
+  echo "immutable: skipped, chattr +i does not work here"
+fi
+
+# A renderer's argument beyond the system's limit for one argument (128 KiB): a scene name with
+# a blank is quoted for POV-Ray, two bytes more than bandrender itself was given.
+long_scene="a $(head -c 131066 /dev/zero | tr '\0' x)"
+expect toolong 1 "bandrender: could not start the renderer povray: argument list too long" -- \
+  povray -w40 -h30 "-i$long_scene" -otoolong.tga -s0 -e15
+
 # Bad arguments: the usage, status 2, nothing started and the older band image kept.
 older kept.tga
 expect usage 2 "bandrender: the end row is below the start row" -- \

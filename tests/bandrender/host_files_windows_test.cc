@@ -1,4 +1,5 @@
-// bandrender's host files on Windows: the renderer's picture, the band image, an older band.
+// bandrender's host files on Windows: the renderer's picture file, the band image, an older
+// band.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "bandrender/host_files.h"
+#include "bandrender/picture_file_windows.h"
 #include "support/scratch_directory.h"
 
 namespace bandrender {
@@ -18,20 +20,25 @@ using bandfarm::FileStatus;
 using test_support::fileBytes;
 using test_support::putFile;
 
-TEST(HostPicture, ReadsAtOffsetsAndRefusesWhatIsNoPlainFile) {
+struct TakenPicture : RendererOutput {
+  std::string bytes;
+  void picture(std::string_view piece) override { bytes += piece; }
+  void messages(std::string_view) override {}
+  void pulse() override {}
+};
+
+TEST(HostPicture, IsHandedOverWholeAndWhatIsNoPlainFileIsRefused) {
   test_support::ScratchDirectory scratch;
-  putFile("picture.tga", "0123456789");
+  const std::string large(200 * 1024 + 7, 'p');  // more than one read
+  putFile("picture.tga", large);
   fs::create_directory("folder.tga");
-  const auto files = hostFiles();
-  const auto picture = files->openPicture("picture.tga");
-  ASSERT_NE(picture, nullptr);
-  EXPECT_EQ(picture->size(), 10);
-  std::array<std::byte, 3> room{};
-  ASSERT_TRUE(picture->readAt(4, room));
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(room.data()), room.size()), "456");
-  EXPECT_FALSE(picture->readAt(8, room)) << "the end of the file comes first";
+  TakenPicture taken;
+  ASSERT_TRUE(handOverPictureFile("picture.tga", taken));
+  EXPECT_EQ(taken.bytes, large);
   for (const char* refused : {"folder.tga", "NUL", "missing.tga"}) {
-    EXPECT_EQ(files->openPicture(refused), nullptr) << refused;
+    TakenPicture none;
+    EXPECT_FALSE(handOverPictureFile(refused, none)) << refused;
+    EXPECT_EQ(none.bytes, "") << refused;
   }
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # ctest-labels: slow;povray
 # bandrender stopped by real signals while POV-Ray renders: Ctrl-C typed in a real terminal
-# (tmux), SIGTERM and SIGHUP sent to bandrender alone, and bandrender killed outright. Each
-# time the renderer ends too, and neither a band image nor a hidden picture is left.
+# (tmux), every signal that would end it sent to bandrender alone, bandrender killed outright,
+# and the renderer killed outright. Each time the renderer ends too, and nothing is left: no
+# band image, no hidden file, no render buffer of POV-Ray's in /tmp.
 set -euo pipefail
 
 : "${BANDRENDER:?}" "${SOURCE_DIR:?}"
@@ -40,8 +41,9 @@ nothing_left() {  # case, band image
 }
 
 # Signals sent to bandrender alone: it stops the renderer and ends by the same signal.
-for request in TERM HUP; do
-  "$BANDRENDER" "${band_line[@]}" -o"$request.tga" >"$request.log" 2>&1 &
+# A background job of a script starts with SIGQUIT ignored, which bandrender would keep so.
+for request in TERM HUP QUIT USR1 USR2 ALRM VTALRM PROF XCPU; do
+  env --default-signal=QUIT "$BANDRENDER" "${band_line[@]}" -o"$request.tga" >"$request.log" 2>&1 &
   pid=$!
   wait_for has_renderer "$pid" || fail "$request: the renderer did not start"
   renderer="$(renderer_of "$pid")"
@@ -50,7 +52,8 @@ for request in TERM HUP; do
   status=0
   wait "$pid" || status=$?
   [ "$status" -eq $((128 + $(kill -l "$request"))) ] || fail "$request: status $status"
-  [ -n "$renderer" ] && wait_for ended "$renderer" || fail "$request: the renderer still runs"
+  # bandrender ends only once its renderer has: no renderer is left when its end is seen.
+  [ -n "$renderer" ] && ended "$renderer" || fail "$request: the renderer still runs"
   nothing_left "$request" "$request.tga"
 done
 
@@ -72,9 +75,8 @@ ended_by="$(cat "$work/ctrlc.end" 2>/dev/null || true)"
 [ -n "$renderer" ] && wait_for ended "$renderer" || fail "ctrl-c: the renderer still runs"
 nothing_left ctrl-c ctrlc.tga
 
-# bandrender killed outright: the parent-death signal takes the renderer along. No one is left
-# to remove the render state that POV-Ray keeps beside its picture for a later +C, so only the
-# picture and the band image are looked for.
+# bandrender killed outright: the parent-death signal takes the renderer along, and POV-Ray,
+# which writes its picture to a pipe, has no render state to leave.
 "$BANDRENDER" "${band_line[@]}" -okilled.tga >killed.log 2>&1 &
 pid=$!
 wait_for has_renderer "$pid" || fail "kill: the renderer did not start"
@@ -83,7 +85,21 @@ wait_for rendering killed.log || fail "kill: the renderer did not render"
 kill -KILL "$pid"
 wait "$pid" || true
 [ -n "$renderer" ] && wait_for ended "$renderer" || fail "kill: the renderer outlived bandrender"
-[ ! -e killed.tga ] || fail "kill: a band image was left"
-[ -z "$(find . -name '.*.tga')" ] || fail "kill: a picture was left: $(find . -name '.*.tga')"
+nothing_left kill killed.tga
+
+# The renderer killed outright (as the OOM killer does) leaves the buffer of the whole picture
+# that POV-Ray keeps in /tmp for a large picture; bandrender removes it and fails the band.
+"$BANDRENDER" povray -v +wt2 -w3000 -h3000 -ichess.pov -obuffer.tga -s0 -e3000 >buffer.log 2>&1 &
+pid=$!
+wait_for has_renderer "$pid" || fail "buffer: the renderer did not start"
+renderer="$(renderer_of "$pid")"
+wait_for test -e "/tmp/pov$renderer" || fail "buffer: no /tmp/pov$renderer"
+kill -KILL "$renderer"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 1 ] || fail "buffer: status $status"
+grep -q -F "was ended by signal 9" buffer.log || fail "buffer: $(tail -1 buffer.log)"
+[ ! -e "/tmp/pov$renderer" ] || fail "buffer: /tmp/pov$renderer was left"
+nothing_left buffer buffer.tga
 
 finish_tests "bandrender interrupted: the renderer stopped, nothing left"

@@ -1,7 +1,7 @@
 #pragma once
-// Files in memory and a renderer that writes a prepared picture, for bandrender's unit tests.
+// Files in memory and a renderer that hands over prepared messages and picture, for
+// bandrender's unit tests.
 
-#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -59,23 +59,9 @@ struct MemoryFiles : HostFiles {
   std::map<std::string, Bytes> files;
   std::optional<bandfarm::FileStatus> refuseCreate;
   std::optional<bandfarm::FileStatus> refuseWrite;
+  std::optional<bandfarm::FileStatus> refuseRemove;
+  std::map<std::string, NameKind> kinds;  // names that are no plain file
   std::vector<std::string> removed;
-
-  class Picture : public RenderedPicture {
-   public:
-    explicit Picture(const Bytes& bytes) : bytes_(bytes) {}
-    std::int64_t size() const override { return static_cast<std::int64_t>(bytes_.size()); }
-    bool readAt(std::int64_t offset, std::span<std::byte> into) override {
-      if (offset < 0 || static_cast<std::size_t>(offset) + into.size() > bytes_.size()) {
-        return false;
-      }
-      std::memcpy(into.data(), bytes_.data() + offset, into.size());
-      return true;
-    }
-
-   private:
-    const Bytes& bytes_;
-  };
 
   class Band : public BandFile {
    public:
@@ -96,11 +82,6 @@ struct MemoryFiles : HostFiles {
     Bytes content_;
   };
 
-  std::unique_ptr<RenderedPicture> openPicture(const std::string& path) override {
-    const auto found = files.find(path);
-    if (found == files.end()) return nullptr;
-    return std::make_unique<Picture>(found->second);
-  }
   std::unique_ptr<BandFile> createBand(const std::string& path,
                                        bandfarm::FileStatus& status) override {
     if (refuseCreate) {
@@ -110,9 +91,16 @@ struct MemoryFiles : HostFiles {
     status = bandfarm::FileStatus::Ok;
     return std::make_unique<Band>(*this, path);
   }
-  void removeBand(const std::string& path) override {
+  NameKind kindOf(const std::string& path) override {
+    const auto special = kinds.find(path);
+    if (special != kinds.end()) return special->second;
+    return files.count(path) != 0 ? NameKind::plainFile : NameKind::none;
+  }
+  bandfarm::FileStatus removeBand(const std::string& path) override {
     removed.push_back(path);
+    if (refuseRemove) return *refuseRemove;
     files.erase(path);
+    return bandfarm::FileStatus::Ok;
   }
   bandfarm::FileStatus replaceFile(const std::string& path, const std::string& text) override {
     if (refuseCreate) return *refuseCreate;
@@ -123,44 +111,31 @@ struct MemoryFiles : HostFiles {
   std::vector<std::string> replacements;  // every text given to replaceFile, in order
 };
 
-// Writes its messages, piece by piece (a pulse after each), and `picture` under the name after
-// +O, then ends as told.
+// Writes its messages, piece by piece (a pulse after each), then `picture` in pieces of
+// `pictureStep` bytes, then ends as told.
 struct PreparedRenderer : Renderer {
-  MemoryFiles& files;
   std::optional<Bytes> picture;
-  std::vector<std::string> errorPieces;   // its standard error, as the reads would take it
-  std::vector<std::string> outputPieces;  // its standard output likewise
+  std::size_t pictureStep = 7;  // cuts the header and the rows anywhere
+  std::vector<std::string> messagePieces;
   std::function<void()> beforeEachPiece = [] {};
   RendererEnd ending;
   std::vector<std::vector<std::string>> runs;
+  std::vector<std::string> bandPaths;
 
-  explicit PreparedRenderer(MemoryFiles& into) : files(into) {}
-
-  RendererEnd run(std::span<const std::string> arguments, RendererOutput& output) override {
+  RendererEnd run(std::span<const std::string> arguments, const std::string& bandPath,
+                  RendererOutput& output) override {
     runs.emplace_back(arguments.begin(), arguments.end());
+    bandPaths.push_back(bandPath);
     if (ending.fault != bandfarm::StartFault::none) return ending;
-    for (const std::string& piece : outputPieces) {
+    for (const std::string& piece : messagePieces) {
       beforeEachPiece();
-      output.standardOutput(piece);
+      output.messages(piece);
       output.pulse();
     }
-    for (const std::string& piece : errorPieces) {
-      beforeEachPiece();
-      output.standardError(piece);
-      output.pulse();
-    }
-    for (const std::string& argument : arguments) {
-      if (argument.rfind("+O", 0) == 0 && picture) files.files[argument.substr(2)] = *picture;
+    for (std::size_t at = 0; picture && at < picture->size(); at += pictureStep) {
+      output.picture(std::string_view(*picture).substr(at, pictureStep));
     }
     return ending;
-  }
-
-  // The name the picture was written under.
-  std::string picturePath() const {
-    for (const std::string& argument : runs.back()) {
-      if (argument.rfind("+O", 0) == 0) return argument.substr(2);
-    }
-    return "";
   }
 };
 

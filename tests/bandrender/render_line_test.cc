@@ -38,71 +38,68 @@ TEST(RenderLine, TurnsTheRenderLineIntoTodaysSwitches) {
   } cases[] = {
       // The switches of the DOS default string are passed; -D comes before them, so +d wins.
       {"povray -p -a -v +d -w640 -h480 -ichess.pov -opart1.tga -s0 -e160",
-       "povray -D -p -a -v +d +W640 +H480 +Ichess.pov +V +FT +O@ +SR1 +ER160 +BS32", "part1.tga"},
+       "povray -D -p -a -v +d +W640 +H480 +Ichess.pov +V +FT +SR1 +ER160 +BS32", "part1.tga"},
       {"povray -w640 -h480 -ichess.pov -opart3.tga -s320 -e480",
-       "povray -D +W640 +H480 +Ichess.pov +V +FT +O@ +SR321 +ER480 +BS32", "part3.tga"},
+       "povray -D +W640 +H480 +Ichess.pov +V +FT +SR321 +ER480 +BS32", "part3.tga"},
       // The scene and the band image go by their host names.
       {R"(povray -w64 -h48 -in:\pov\chess.pov -on:\glue\part2.tga -s24 -e48)",
-       "povray -D +W64 +H48 +I/share/n//pov/chess.pov +V +FT +O@ +SR25 +ER48 +BS32",
+       "povray -D +W64 +H48 +I/share/n//pov/chess.pov +V +FT +SR25 +ER48 +BS32",
        "/share/n//glue/part2.tga"},
       {"povray -w64 -h48 -ipov\\chess.pov -oglue/part2.tga -s24 -e48",
-       "povray -D +W64 +H48 +Ipov/chess.pov +V +FT +O@ +SR25 +ER48 +BS32", "glue/part2.tga"},
+       "povray -D +W64 +H48 +Ipov/chess.pov +V +FT +SR25 +ER48 +BS32", "glue/part2.tga"},
       // Capitals on the line are read the same, and a path to the renderer is kept.
       {"/usr/bin/povray -W64 -H48 -IChess.pov -OPart1.tga -S0 -E24",
-       "/usr/bin/povray -D +W64 +H48 +IChess.pov +V +FT +O@ +SR1 +ER24 +BS32", "Part1.tga"},
+       "/usr/bin/povray -D +W64 +H48 +IChess.pov +V +FT +SR1 +ER24 +BS32", "Part1.tga"},
       // The user's switches stand where they were; the render line's own switches anywhere.
       {"povray +q9 -opart1.tga +r3 -s0 -e24 -w64 -h48 Declare=X=1 -ichess.pov +UA",
-       "povray -D +q9 +r3 +W64 +H48 Declare=X=1 +Ichess.pov +UA +V +FT +O@ +SR1 +ER24 +BS32",
+       "povray -D +q9 +r3 +W64 +H48 Declare=X=1 +Ichess.pov +UA +V +FT +SR1 +ER24 +BS32",
        "part1.tga"},
       // The top row alone: +ER1 would mean the whole picture, so two rows are asked for.
       {"povray -w64 -h48 -ichess.pov -opart1.tga -s0 -e1",
-       "povray -D +W64 +H48 +Ichess.pov +V +FT +O@ +SR1 +ER2 +BS32", "part1.tga"},
+       "povray -D +W64 +H48 +Ichess.pov +V +FT +SR1 +ER2 +BS32", "part1.tga"},
       // A picture of one row: +ER1 is then that row.
       {"povray -w64 -h1 -ichess.pov -opart1.tga -s0 -e1",
-       "povray -D +W64 +H1 +Ichess.pov +V +FT +O@ +SR1 +ER1 +BS32", "part1.tga"},
+       "povray -D +W64 +H1 +Ichess.pov +V +FT +SR1 +ER1 +BS32", "part1.tga"},
       // Antialiasing widens to whole blocks of 32 rows, at most to the picture's last row.
       {"povray +a0.3 -w160 -h120 -ichess.pov -opart2.tga -s17 -e34",
-       "povray -D +a0.3 +W160 +H120 +Ichess.pov +V +FT +O@ +SR1 +ER64 +BS32", "part2.tga"},
+       "povray -D +a0.3 +W160 +H120 +Ichess.pov +V +FT +SR1 +ER64 +BS32", "part2.tga"},
       {"povray +a0.3 -w160 -h120 -ichess.pov -opart7.tga -s102 -e120",
-       "povray -D +a0.3 +W160 +H120 +Ichess.pov +V +FT +O@ +SR97 +ER120 +BS32", "part7.tga"},
+       "povray -D +a0.3 +W160 +H120 +Ichess.pov +V +FT +SR97 +ER120 +BS32", "part7.tga"},
       {"povray +A -w160 -h120 -ichess.pov -opart2.tga -s32 -e64",
-       "povray -D +A +W160 +H120 +Ichess.pov +V +FT +O@ +SR33 +ER64 +BS32", "part2.tga"},
+       "povray -D +A +W160 +H120 +Ichess.pov +V +FT +SR33 +ER64 +BS32", "part2.tga"},
       {"povray Antialias=On -w160 -h120 -ichess.pov -opart2.tga -s40 -e41",
-       "povray -D Antialias=On +W160 +H120 +Ichess.pov +V +FT +O@ +SR33 +ER64 +BS32", "part2.tga"},
+       "povray -D Antialias=On +W160 +H120 +Ichess.pov +V +FT +SR33 +ER64 +BS32", "part2.tga"},
       // The example of the manual page: part 2 of 7 of 480 rows.
       {"povray +a0.3 -w640 -h480 -ichess.pov -opart2.tga -s69 -e138",
-       "povray -D +a0.3 +W640 +H480 +Ichess.pov +V +FT +O@ +SR65 +ER160 +BS32", "part2.tga"},
+       "povray -D +a0.3 +W640 +H480 +Ichess.pov +V +FT +SR65 +ER160 +BS32", "part2.tga"},
       // With the user's block size, that one; the last of several wins.
       {"povray +a0.3 +bs16 -w160 -h120 -ichess.pov -opart2.tga -s17 -e34",
-       "povray -D +a0.3 +bs16 +W160 +H120 +Ichess.pov +V +FT +O@ +SR17 +ER48 +BS16", "part2.tga"},
+       "povray -D +a0.3 +bs16 +W160 +H120 +Ichess.pov +V +FT +SR17 +ER48 +BS16", "part2.tga"},
       {"povray +a0.3 +bs8 Render_Block_Size=12 -w160 -h120 -ichess.pov -opart2.tga -s17 -e34",
-       "povray -D +a0.3 +bs8 Render_Block_Size=12 +W160 +H120 +Ichess.pov +V +FT +O@ +SR13 +ER36 "
+       "povray -D +a0.3 +bs8 Render_Block_Size=12 +W160 +H120 +Ichess.pov +V +FT +SR13 +ER36 "
        "+BS12",
        "part2.tga"},
       // Antialiasing switched off again, or only its settings changed: the exact rows.
       {"povray +a0.3 -a -w160 -h120 -ichess.pov -opart2.tga -s17 -e34",
-       "povray -D +a0.3 -a +W160 +H120 +Ichess.pov +V +FT +O@ +SR18 +ER34 +BS32", "part2.tga"},
+       "povray -D +a0.3 -a +W160 +H120 +Ichess.pov +V +FT +SR18 +ER34 +BS32", "part2.tga"},
       {"povray +am2 +aj0.5 -w160 -h120 -ichess.pov -opart2.tga -s17 -e34",
-       "povray -D +am2 +aj0.5 +W160 +H120 +Ichess.pov +V +FT +O@ +SR18 +ER34 +BS32", "part2.tga"},
+       "povray -D +am2 +aj0.5 +W160 +H120 +Ichess.pov +V +FT +SR18 +ER34 +BS32", "part2.tga"},
       {"povray +a0.3 Antialias=off -w160 -h120 -ichess.pov -opart2.tga -s17 -e34",
-       "povray -D +a0.3 Antialias=off +W160 +H120 +Ichess.pov +V +FT +O@ +SR18 +ER34 +BS32",
+       "povray -D +a0.3 Antialias=off +W160 +H120 +Ichess.pov +V +FT +SR18 +ER34 +BS32",
        "part2.tga"},
       // Antialiasing of the top row alone: one block holds it.
       {"povray +a -w160 -h120 -ichess.pov -opart1.tga -s0 -e1",
-       "povray -D +a +W160 +H120 +Ichess.pov +V +FT +O@ +SR1 +ER32 +BS32", "part1.tga"},
+       "povray -D +a +W160 +H120 +Ichess.pov +V +FT +SR1 +ER32 +BS32", "part1.tga"},
       {"povray +a +bs1 -w160 -h120 -ichess.pov -opart1.tga -s0 -e1",
-       "povray -D +a +bs1 +W160 +H120 +Ichess.pov +V +FT +O@ +SR1 +ER2 +BS1", "part1.tga"},
+       "povray -D +a +bs1 +W160 +H120 +Ichess.pov +V +FT +SR1 +ER2 +BS1", "part1.tga"},
   };
   for (const auto& each : cases) {
     const Arguments arguments = words(each.line);
     const auto read = readRenderLine(arguments, testHostName);
     ASSERT_TRUE(std::holds_alternative<RenderLine>(read)) << each.line;
     const auto& line = std::get<RenderLine>(read);
-    Arguments expected = words(each.renderer);
-    for (std::string& word : expected) {
-      if (word == "+O@") word = "+Opicture.tga";
-    }
-    EXPECT_EQ(rendererArguments(line, rowsToRender(line), "picture.tga"), expected) << each.line;
+    EXPECT_EQ(rendererArguments(line, rowsToRender(line), true), words(each.renderer))
+        << each.line;
     EXPECT_EQ(line.bandPath, each.bandPath) << each.line;
   }
 }
@@ -127,13 +124,41 @@ TEST(RenderLine, ReadsWhetherTheUsersSwitchesAskForVerboseMessages) {
   }
 }
 
+// Without a display the preview would be drawn as text into the picture's stream: it is switched
+// off after the user's switches, and the line says whether the user asked for it.
+TEST(RenderLine, SwitchesThePreviewOffAfterTheUsersSwitchesWithoutADisplay) {
+  const struct {
+    const char* switches;
+    bool preview;
+  } cases[] = {
+      {"", false},        {"+d", true},          {"-p +d -v", true},  {"+d -d", false},
+      {"+dgt", true},     {"Display=on", true},  {"display=0", false}, {"-D +D0", true},
+  };
+  for (const auto& each : cases) {
+    const Arguments arguments =
+        words(std::string("povray ") + each.switches + " -w64 -h48 -ic.pov -op.tga -s0 -e24");
+    const auto line = std::get<RenderLine>(readRenderLine(arguments, testHostName));
+    EXPECT_EQ(line.preview, each.preview) << each.switches;
+    const std::string rendered = std::string("povray -D ") + each.switches + " +W64 +H48 +Ic.pov +V";
+    EXPECT_EQ(rendererArguments(line, rowsToRender(line), false),
+              words(rendered + " -D +FT +SR1 +ER24 +BS32"))
+        << each.switches;
+    // With a display the user's switches decide, as they did.
+    EXPECT_EQ(rendererArguments(line, rowsToRender(line), true),
+              words(rendered + " +FT +SR1 +ER24 +BS32"))
+        << each.switches;
+  }
+}
+
 TEST(RenderLine, QuotesFileNamesThatHoldABlank) {
   const Arguments arguments = {"povray", "-w64", "-h48", "-in:my scenes\\chess.pov",
                                "-opart1.tga", "-s0", "-e24"};
   const auto line = std::get<RenderLine>(readRenderLine(arguments, testHostName));
   const Arguments expected = {"povray", "-D", "+W64", "+H48", "+I\"/share/n/my scenes/chess.pov\"",
-                              "+V", "+FT", "+O\"/tmp/a job/picture.tga\"", "+SR1", "+ER24", "+BS32"};
-  EXPECT_EQ(rendererArguments(line, rowsToRender(line), "/tmp/a job/picture.tga"), expected);
+                              "+V", "+FT", "+SR1", "+ER24", "+BS32"};
+  EXPECT_EQ(rendererArguments(line, rowsToRender(line), true), expected);
+  EXPECT_EQ(fileSwitch("+O", "/tmp/a job/picture.tga"), "+O\"/tmp/a job/picture.tga\"");
+  EXPECT_EQ(fileSwitch("+O", "/tmp/picture.tga"), "+O/tmp/picture.tga");
 }
 
 TEST(RenderLine, KeepsTheBandsRowsSizeAndName) {

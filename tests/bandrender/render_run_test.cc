@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "bandrender/memory_host.h"
@@ -28,9 +29,9 @@ Arguments line(const std::string& rows, const std::string& size = "-w4 -h6") {
 
 struct BandRun {
   MemoryFiles files;
-  PreparedRenderer renderer{files};
+  PreparedRenderer renderer;
   long long now = 1'000'000;  // the clock, in milliseconds
-  Surroundings surroundings{std::nullopt, "farm3", 4321, [this] { return now; }};
+  Surroundings surroundings{std::nullopt, "farm3", 4321, [this] { return now; }, false};
   std::ostringstream output;
   std::ostringstream errors;
   int status = -1;
@@ -49,10 +50,13 @@ TEST(RenderRun, CutsTheBandsRowsOutOfTheRenderersPicture) {
   EXPECT_EQ(run.files.files.at("glue/part2.tga"),
             testing::tgaHeader(4, 6, 2) + testing::pictureRows(4, 2, 5));
   ASSERT_EQ(run.renderer.runs.size(), 1U);
-  // The picture is written beside the band, under a hidden name that ends in .tga.
-  const std::string picture = run.renderer.picturePath();
-  EXPECT_EQ(picture.rfind("glue/.", 0), 0U) << picture;
-  EXPECT_EQ(picture.substr(picture.size() - 4), ".tga");
+  EXPECT_EQ(run.renderer.bandPaths, Arguments{"glue/part2.tga"});
+  // A picture cut into single bytes is cut into the same band.
+  BandRun byBytes;
+  byBytes.renderer.picture = testing::renderedPicture(4, 6);
+  byBytes.renderer.pictureStep = 1;
+  byBytes(line("-s2 -e5"));
+  EXPECT_EQ(byBytes.files.files.at("glue/part2.tga"), run.files.files.at("glue/part2.tga"));
 }
 
 // The renderer's messages as +V makes POV-Ray write them for rows 3 to 5 of 4 pixels.
@@ -64,13 +68,12 @@ TEST(RenderRun, TakesTheProgressOutOfTheMessagesIntoTheProgressFile) {
   for (const bool verbose : {false, true}) {
     BandRun run;
     run.renderer.picture = testing::renderedPicture(4, 6);
-    run.renderer.errorPieces = kVerboseMessages;
-    run.renderer.outputPieces = {"what it prints on standard output\n"};
+    run.renderer.messagePieces = kVerboseMessages;
     run.renderer.beforeEachPiece = [&run] { run.now += 1000; };
     run.surroundings.progressPath = "job/part2.progress";
     run(line(verbose ? "+v -s2 -e5" : "-v -s2 -e5"));
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output.str(), "what it prints on standard output\n");
+    EXPECT_EQ(run.output.str(), "");
     EXPECT_EQ(run.errors.str(), verbose ? "Parsing\nRendered 4 of 12 pixels (33%)\rRendered 12 "
                                           "of 12 pixels (100%)\r\nRender Statistics\n"
                                         : "Parsing\nRender Statistics\n");
@@ -80,14 +83,14 @@ TEST(RenderRun, TakesTheProgressOutOfTheMessagesIntoTheProgressFile) {
     }
     // Written at the start, then at most once a second as the pieces came a second apart (the
     // second record came in the same millisecond as the first), and at the end.
-    EXPECT_EQ(done, (std::vector<std::string>{"0", "0", "0", "0", "4", "12", "12"}));
+    EXPECT_EQ(done, (std::vector<std::string>{"0", "0", "0", "4", "12", "12"}));
     const bandfarm::StateRecord last = bandfarm::readStateRecord(run.files.files.at("job/part2.progress"));
     EXPECT_EQ(last.at("total"), "12");
     EXPECT_EQ(last.at("state"), "rendered");
     EXPECT_EQ(last.at("computer"), "farm3");
     EXPECT_EQ(last.at("process"), "4321");
     EXPECT_EQ(last.at("start"), "1000000");
-    EXPECT_EQ(last.at("updated"), "1005000");
+    EXPECT_EQ(last.at("updated"), "1004000");
   }
 }
 
@@ -104,7 +107,7 @@ TEST(RenderRun, AFailedRenderSaysSoInTheProgressFileAndWithoutItsNameThereIsNone
 
   BandRun unnamed;
   unnamed.renderer.picture = testing::renderedPicture(4, 6);
-  unnamed.renderer.errorPieces = kVerboseMessages;
+  unnamed.renderer.messagePieces = kVerboseMessages;
   unnamed(line("-s2 -e5"));
   EXPECT_EQ(unnamed.status, 0);
   EXPECT_TRUE(unnamed.files.replacements.empty());
@@ -155,6 +158,8 @@ TEST(RenderRun, AFailedRenderLeavesNoBandImageAndSaysWhy) {
        "bandrender: could not start the renderer povray: no such program\n"},
       {"not executable", {bandfarm::StartFault::notExecutable, {}}, 1, std::nullopt,
        "bandrender: could not start the renderer povray: not a program that may be run\n"},
+      {"too long", {bandfarm::StartFault::argumentsTooLong, {}}, 1, std::nullopt,
+       "bandrender: could not start the renderer povray: argument list too long\n"},
       {"status 3", {bandfarm::StartFault::none, {bandfarm::EndKind::exited, 3}}, 3,
        testing::renderedPicture(4, 6),
        "bandrender: the renderer povray ended with status 3; no band image\n"},
@@ -224,7 +229,77 @@ TEST(RenderRun, ABandImageThatCannotBeWrittenIsAFailure) {
       EXPECT_EQ(run.status, 1) << rows;
       EXPECT_EQ(run.errors.str(), each.message) << rows;
       EXPECT_EQ(run.files.files.count("glue/part2.tga"), 0U) << rows;
+      // A band image that cannot be made is known before anything renders.
+      EXPECT_EQ(run.renderer.runs.size(), each.atCreate ? 0U : std::string(rows) == "-s2 -e5")
+          << rows;
     }
+  }
+}
+
+TEST(RenderRun, ABandNameThatIsNoPlainFileIsRefusedBeforeAnythingRenders) {
+  const struct {
+    NameKind kind;
+    const char* message;
+  } cases[] = {
+      {NameKind::directory, "bandrender: the band image glue/part2.tga is a directory; nothing "
+                            "rendered\n"},
+      {NameKind::fifo, "bandrender: the band image glue/part2.tga is a FIFO; nothing rendered\n"},
+      {NameKind::otherSpecial, "bandrender: the band image glue/part2.tga is a special file, not "
+                               "a plain file; nothing rendered\n"},
+  };
+  for (const auto& each : cases) {
+    for (const char* rows : {"-s2 -e5", "-s6 -e6"}) {
+      BandRun run;
+      run.renderer.picture = testing::renderedPicture(4, 6);
+      run.files.kinds["glue/part2.tga"] = each.kind;
+      run(line(rows));
+      EXPECT_EQ(run.status, 1) << rows;
+      EXPECT_EQ(run.errors.str(), each.message) << rows;
+      EXPECT_TRUE(run.renderer.runs.empty()) << rows;
+    }
+  }
+}
+
+TEST(RenderRun, AnOlderBandThatCannotBeRemovedIsSaidToBeStillThere) {
+  for (const auto status : {bandfarm::FileStatus::AccessDenied, bandfarm::FileStatus::WriteProtected}) {
+    BandRun run;
+    run.files.files["glue/part2.tga"] = "an older band image";
+    run.files.refuseRemove = status;
+    run.renderer.ending.end = {bandfarm::EndKind::exited, 0};
+    run(line("-s2 -e5"));  // a renderer that leaves no picture
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors.str(),
+              "bandrender: the renderer povray left no picture; no band image\n"
+              "bandrender: the older band image glue/part2.tga is still there: " +
+                  std::string(status == bandfarm::FileStatus::AccessDenied
+                                  ? "access denied"
+                                  : "write-protected or busy") +
+                  "\n");
+  }
+}
+
+TEST(RenderRun, ThePreviewIsSwitchedOffWithoutADisplayAndThatIsSaidOnce) {
+  const struct {
+    const char* switches;
+    bool display;
+    const char* said;
+  } cases[] = {
+      {"+d", false, "bandrender: no display (DISPLAY and WAYLAND_DISPLAY are unset): the preview "
+                    "is off\n"},
+      {"-d", false, ""},
+      {"+d", true, ""},
+  };
+  for (const auto& each : cases) {
+    BandRun run;
+    run.renderer.picture = testing::renderedPicture(4, 6);
+    run.surroundings.previewPossible = each.display;
+    run(line(std::string(each.switches) + " -s2 -e5"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors.str(), each.said) << each.switches << each.display;
+    const Arguments& given = run.renderer.runs.back();
+    EXPECT_EQ(std::count(given.begin(), given.end(), "-D"), each.display ? 1 : 2);
+    EXPECT_EQ(run.files.files.at("glue/part2.tga"),
+              testing::tgaHeader(4, 6, 2) + testing::pictureRows(4, 2, 5));
   }
 }
 

@@ -44,6 +44,16 @@ const LineCase kLines[] = {
      LineKind::render,
      Renderer::dos,
      {"PovRay.exe", "+a0.3", "-w64", "-h48", "-ichess.pov", "-opart1.tga", "-s0", "-e24"}},
+    {"PovrayWithADosDirectory",
+     R"(c:\pov\povray -w64 -h48 -ichess.pov -opart1.tga)",
+     LineKind::render,
+     Renderer::dos,
+     {R"(c:\pov\povray)", "-w64", "-h48", "-ichess.pov", "-opart1.tga"}},
+    {"PovrayExeWithARelativeDirectory",
+     R"(..\pov\POVRAY.EXE -w64 -h48 -ichess.pov -opart1.tga)",
+     LineKind::render,
+     Renderer::dos,
+     {R"(..\pov\POVRAY.EXE)", "-w64", "-h48", "-ichess.pov", "-opart1.tga"}},
     {"ThroughBandrender",
      "bandrender povray +a0.3 -w640 -h480 -ichess.pov -opart1.tga -s0 -e160",
      LineKind::render,
@@ -114,11 +124,6 @@ const LineCase kLines[] = {
     // Lines of no job.
     {"AnotherProgram",
      "megapov -w64 -h48 -ichess.pov -opart1.tga -s0 -e24",
-     LineKind::unknown,
-     Renderer::none,
-     {}},
-    {"PovrayWithADirectory",
-     R"(c:\pov\povray -w64 -h48 -ichess.pov -opart1.tga)",
      LineKind::unknown,
      Renderer::none,
      {}},
@@ -229,6 +234,29 @@ TEST(PartFile, ReadsLinesEndedByLineFeedsAloneAndALastLineWithoutAnEnd) {
   ASSERT_EQ(failureOf(read), nullptr);
   EXPECT_EQ(std::get<PartSteps>(read).flagName, "TGA1DONE.FLG");
   EXPECT_FALSE(std::get<PartSteps>(read).glueFile);
+}
+
+// COMMAND.COM reads a batch file no further than its first Ctrl-Z, as an editor of DOS left one
+// at its end.
+TEST(PartFile, EndsAtCtrlZ) {
+  const Result<PartSteps> read = readPartFile(
+      "part1.bat", "POVRAY -s0 -e4\r\necho Done. > TGA1DONE.FLG\r\n\x1agoto WAIT\r\n\x1a");
+  ASSERT_EQ(failureOf(read), nullptr);
+  EXPECT_EQ(std::get<PartSteps>(read).flagName, "TGA1DONE.FLG");
+  const Result<GlueSteps> glue =
+      readGlueFile("glue.bat", "if exist bandcat.exe bandcat chess part1.tga\x1a\xff\xfe");
+  ASSERT_EQ(failureOf(glue), nullptr);
+  EXPECT_EQ(std::get<GlueSteps>(glue).bandcatArguments,
+            (std::vector<std::string>{"chess", "part1.tga"}));
+}
+
+TEST(PartFile, ALongRefusedLineIsShownCutShort) {
+  const std::string line = "goto " + std::string(500'000, 'x');
+  const Result<PartSteps> read = readPartFile("part1.bat", "POVRAY -s0 -e4\r\n" + line);
+  ASSERT_NE(failureOf(read), nullptr);
+  EXPECT_EQ(failureOf(read)->message, "bandrun: part1.bat, line 2: not a line of a part batch "
+                                      "file: goto " + std::string(95, 'x') +
+                                          "... (500005 characters)\n");
 }
 
 TEST(GlueFile, GivesTheFlagsBandcatTheHookAndTheRemoval) {

@@ -7,7 +7,11 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-std::optional<CommandLine> read(const Words& words) { return readCommandLine(words); }
+std::optional<CommandLine> read(const Words& words) {
+  Result<CommandLine> line = readCommandLine(words);
+  if (failureOf(line) != nullptr) return std::nullopt;
+  return std::get<CommandLine>(line);
+}
 
 TEST(CommandLine, ReadsEachCommandAndItsOptions) {
   EXPECT_EQ(read({"--help"})->command, Command::help);
@@ -29,12 +33,28 @@ TEST(CommandLine, ReadsEachCommandAndItsOptions) {
 
   const auto slurm = read({"slurm", "--wait", "--", "--partition=render", "-o", "log-%j"});
   EXPECT_EQ(slurm->command, Command::slurm);
-  EXPECT_TRUE(slurm->wait);
-  EXPECT_EQ(slurm->sbatchOptions, (Words{"--partition=render", "-o", "log-%j"}));
-  EXPECT_FALSE(read({"slurm"})->wait);
-  EXPECT_TRUE(read({"slurm", "--"})->sbatchOptions.empty());
+  EXPECT_TRUE(slurm->slurm.wait);
+  EXPECT_EQ(slurm->slurm.sbatchOptions, (Words{"--partition=render", "-o", "log-%j"}));
+  EXPECT_FALSE(read({"slurm"})->slurm.wait);
+  EXPECT_TRUE(read({"slurm", "--"})->slurm.sbatchOptions.empty());
+  const auto limited = read({"slurm", "--parsable", "-j", "2", "--wait", "--", "-p", "x"});
+  EXPECT_TRUE(limited->slurm.parsable);
+  EXPECT_TRUE(limited->slurm.wait);
+  EXPECT_EQ(limited->slurm.atOnce, 2);
+  EXPECT_EQ(limited->slurm.sbatchOptions, (Words{"-p", "x"}));
+  EXPECT_EQ(read({"slurm", "-j3"})->slurm.atOnce, 3);
+  EXPECT_TRUE(read({"slurm", "--follow"})->slurm.follow);
 
   EXPECT_EQ(read({"reset"})->command, Command::reset);
+  const auto resumed = read({"local", "--retries", "2", "-j2", "--resume"});
+  EXPECT_TRUE(resumed->resume);
+  EXPECT_EQ(resumed->retries, 2);
+  EXPECT_EQ(resumed->jobs, 2);
+  EXPECT_EQ(read({"part", "2", "--retries", "1", "--no-glue"})->retries, 1);
+  EXPECT_TRUE(read({"glue", "--from-bands", "--timeout", "5"})->fromBands);
+  const auto slurmResumed = read({"slurm", "--resume", "--retries", "3", "--wait"});
+  EXPECT_TRUE(slurmResumed->slurm.resume);
+  EXPECT_EQ(slurmResumed->slurm.retries, 3);
 }
 
 TEST(CommandLine, RefusesWhatMakesNoCommand) {
@@ -60,12 +80,51 @@ TEST(CommandLine, RefusesWhatMakesNoCommand) {
       {"local", "2"},
       {"slurm", "--partition=render"},
       {"slurm", "--wait", "--wait"},
+      {"slurm", "-j", "0"},
+      {"slurm", "--follow", "--wait"},
+      {"slurm", "--follow", "--", "-p", "x"},
+      {"slurm", "--follow", "--resume"},
       {"reset", "--all"},
+      {"local", "--resume", "--resume"},
+      {"local", "--retries"},
+      {"local", "--retries", "-1"},
+      {"part", "1", "--resume"},
+      {"glue", "--from-bands", "--from-bands"},
   };
   for (const Words& words : refused) {
     std::string shown;
     for (const std::string& word : words) shown += "[" + word + "]";
     EXPECT_EQ(read(words), std::nullopt) << shown;
+  }
+}
+
+// Each refusal names the word that was not understood and points to --help, with status 2.
+TEST(CommandLine, ARefusalNamesTheWordNotUnderstood) {
+  const struct {
+    Words words;
+    const char* message;
+  } kRefusals[] = {
+      {{"slurm", "--wat"}, "bandrun: unknown option --wat (see bandrun --help)\n"},
+      {{"--wat"}, "bandrun: unknown option --wat (see bandrun --help)\n"},
+      {{"render"}, "bandrun: unknown command render (see bandrun --help)\n"},
+      {{"--help", "part"}, "bandrun: unexpected argument part (see bandrun --help)\n"},
+      {{"part", "2", "--glue"}, "bandrun: unknown option --glue (see bandrun --help)\n"},
+      {{"part", "two"},
+       "bandrun: part takes a whole number from 1 up, not two (see bandrun --help)\n"},
+      {{"part"}, "bandrun: part takes a whole number from 1 up (see bandrun --help)\n"},
+      {{"glue", "--timeout", "1.5"},
+       "bandrun: --timeout takes a whole number from 0 up, not 1.5 (see bandrun --help)\n"},
+      {{"local", "-jx"},
+       "bandrun: -j takes a whole number from 1 up, not x (see bandrun --help)\n"},
+      {{"local", "2"}, "bandrun: unexpected argument 2 (see bandrun --help)\n"},
+      {{"slurm", "--parsable", "--follow"},
+       "bandrun: slurm --follow submits nothing and takes no other option (see bandrun --help)\n"},
+  };
+  for (const auto& refusal : kRefusals) {
+    const Result<CommandLine> line = readCommandLine(refusal.words);
+    ASSERT_TRUE(failureOf(line)) << refusal.message;
+    EXPECT_EQ(failureOf(line)->status, kExitUsage);
+    EXPECT_EQ(failureOf(line)->message, refusal.message);
   }
 }
 

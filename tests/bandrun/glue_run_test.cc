@@ -108,6 +108,24 @@ TEST_F(GlueRun, PrefersProcessToProcessSh) {
   EXPECT_EQ(programs().started[1], (Words{"./process", "chess"}));
 }
 
+TEST_F(GlueRun, AHookThatIsNotExecutableIsNamed) {
+  for (const char* name : {"TGA1DONE.FLG", "TGA2DONE.FLG", "TGA3DONE.FLG"}) flag(name);
+  host().files["/job/process"] = "convert \"$1.TGA\" \"$1.png\"\n";
+  host().files["/job/process.sh"] = "";
+  host().executables.insert("/job/process.sh");
+  EXPECT_EQ(run(), std::nullopt);
+  EXPECT_EQ(memory.console.failures,
+            "bandrun: warning: the process hook process is not executable and does not run "
+            "(chmod +x process)\n");
+  EXPECT_EQ(programs().started[1], (Words{"./process.sh", "chess"}));
+
+  memory.console.failures.clear();
+  host().executables.clear();
+  for (const char* name : {"TGA1DONE.FLG", "TGA2DONE.FLG", "TGA3DONE.FLG"}) flag(name);
+  EXPECT_EQ(run(), std::nullopt);
+  EXPECT_NE(memory.console.failures.find("hook process.sh is not executable"), std::string::npos);
+}
+
 TEST_F(GlueRun, AFailedBandcatKeepsTheFlagsAndSkipsTheHook) {
   for (const char* name : {"TGA1DONE.FLG", "TGA2DONE.FLG", "TGA3DONE.FLG"}) flag(name);
   host().executables.insert("/job/process");

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # bandrun glue as a user meets it, with the built programs in a temporary job directory: the
 # wait for flags whose case differs, without a busy loop, the timeout naming the missing part,
-# bandcat from the PATH when it is not beside bandrun, the hook, refused lines, bad arguments.
+# bandcat from the PATH when it is not beside bandrun, the hook, refused lines and files, bad
+# arguments.
 set -euo pipefail
 : "${BANDRUN:?}" "${BANDJOBS:?}" "${BANDCAT:?}" "${SOURCE_DIR:?}"
 
@@ -87,12 +88,44 @@ grep -qx 'bandrun: glue.bat, line 10: not a line of a glue batch file: pause' "$
   fail "refused: $(cat "$work/err.txt")"
 [ ! -s "$work/out.txt" ] || fail "refused: it went on: $(cat "$work/out.txt")"
 
-# --- Bad arguments: the usage on standard error, status 2, nothing done.
-for arguments in "" "part" "part 0" "glue --timeout x" "local -j" "slurm --partition=x" "run"; do
+# --- A file that is no batch file: a 2 GB glue.bat (sparse, so the test writes nothing) is
+# refused unread in one line; a refused line of a megabyte's part is shown cut short.
+new_job
+truncate -s 2G glue.bat
+run huge glue
+[ "$status" = 1 ] || fail "huge: status $status"
+[ "$(wc -l < "$work/err.txt")" = 1 ] &&
+  grep -qx 'bandrun: cannot read glue.bat: it holds more than 1 MiB, which no batch file needs' \
+    "$work/err.txt" || fail "huge: $(head -c 300 "$work/err.txt")"
+new_job
+{ printf 'goto '; head -c 900000 /dev/zero | tr '\0' x; printf '\r\n'; cat glue.bat; } > long.bat
+mv long.bat glue.bat
+run long-line glue
+[ "$status" = 1 ] || fail "long line: status $status"
+[ "$(wc -c < "$work/err.txt")" -lt 300 ] &&
+  grep -q '^bandrun: glue.bat, line 1: .*xxx\.\.\. (900005 characters)$' "$work/err.txt" ||
+  fail "long line: $(wc -c < "$work/err.txt") bytes said: $(head -c 300 "$work/err.txt")"
+
+# --- Bad arguments: status 2, nothing done; no arguments at all give the usage on standard
+# error, anything else one line that names the word not understood and points to --help.
+run usage
+[ "$status" = 2 ] || fail "usage: status $status"
+grep -q '^Usage: bandrun part N' "$work/err.txt" || fail "usage: no usage"
+while IFS='|' read -r arguments named; do
   # shellcheck disable=SC2086
   run usage $arguments
   [ "$status" = 2 ] || fail "usage '$arguments': status $status"
-  grep -q '^Usage: bandrun part N' "$work/err.txt" || fail "usage '$arguments': no usage"
-done
+  [ "$(wc -l < "$work/err.txt")" = 1 ] && grep -qx "bandrun: .*$named.* (see bandrun --help)" \
+    "$work/err.txt" || fail "usage '$arguments': does not name '$named': $(cat "$work/err.txt")"
+done << 'CASES'
+slurm --wat|unknown option --wat
+part|part takes a whole number
+part 0|not 0
+glue --timeout x|not x
+local -j|-j takes
+slurm --partition=x|unknown option --partition=x
+run|unknown command run
+part 1 extra|unexpected argument extra
+CASES
 
 finish_tests

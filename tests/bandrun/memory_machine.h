@@ -223,6 +223,8 @@ class ScriptedPrograms : public Programs {
     return collect(arguments, output);
   }
 
+  void sayWhenStopped(const std::string& text) override { stopText = text; }
+
   static std::string programName(const std::string& path) {
     return path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
   }
@@ -237,6 +239,7 @@ class ScriptedPrograms : public Programs {
   std::map<ChildId, std::vector<std::string>> running;
   int atOnce = 0;
   int mostAtOnce = 0;
+  std::string stopText;  // what a stop would say now
 };
 
 class RecordingConsole : public Console {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace bandrun {
 namespace {
 
@@ -12,7 +14,7 @@ const SlurmSubmission kJob{"/opt/bandfarm/bandrun", "/srv/job", "/srv/job/glue",
 TEST(SlurmSubmission, OneArrayTaskPerPartEachRunningItsPartWithoutTheGlue) {
   EXPECT_EQ(partsSubmission(kJob),
             (Words{"sbatch", "--parsable", "--job-name=bandrun-parts", "--array=1-3",
-                   "--chdir=/srv/job", "--output=bandrun-%A-%a.out",
+                   "--chdir=/srv/job", "--output=/srv/job/bandrun-%A-%a.out",
                    "--wrap=exec '/opt/bandfarm/bandrun' part \"$SLURM_ARRAY_TASK_ID\" --no-glue"}));
 }
 
@@ -29,9 +31,9 @@ TEST(SlurmSubmission, TheUsersOptionsComeAfterBandrunsOwnForBothJobs) {
   job.options = {"--partition=render", "--time=10"};
   const Words parts = partsSubmission(job);
   const Words glue = glueSubmission(job, "41");
-  EXPECT_EQ(Words(parts.end() - 3, parts.end() - 1), job.options);
-  EXPECT_EQ(Words(glue.end() - 3, glue.end() - 1), job.options);
-  EXPECT_EQ(parts[5], "--output=bandrun-%A-%a.out");
+  EXPECT_EQ(Words(parts.end() - 2, parts.end()), job.options);
+  EXPECT_EQ(Words(glue.end() - 2, glue.end()), job.options);
+  EXPECT_EQ(parts[5], "--output=/srv/job/bandrun-%A-%a.out");
 }
 
 TEST(SlurmSubmission, AnOutputNamedByTheOptionsReplacesBandrunsOwn) {
@@ -42,12 +44,67 @@ TEST(SlurmSubmission, AnOutputNamedByTheOptionsReplacesBandrunsOwn) {
     EXPECT_TRUE(namesOutput(options));
     for (const Words& submission : {partsSubmission(job), glueSubmission(job, "41")}) {
       for (const std::string& argument :
-           Words(submission.begin(), submission.end() - 1 - static_cast<long>(options.size()))) {
+           Words(submission.begin(), submission.end() - static_cast<long>(options.size()))) {
         EXPECT_FALSE(argument.starts_with("--output")) << argument;
       }
     }
   }
   EXPECT_FALSE(namesOutput({"--open-mode=append", "-O", "--partition=o"}));
+}
+
+TEST(SlurmSubmission, AtOnceLimitsTheArray) {
+  SlurmSubmission job = kJob;
+  job.atOnce = 2;
+  EXPECT_EQ(partsSubmission(job)[3], "--array=1-3%2");
+}
+
+TEST(SlurmSubmission, TheJobsAreNamedAfterTheSceneUnlessTheUserNamesThem) {
+  SlurmSubmission job = kJob;
+  job.scene = "chess";
+  EXPECT_EQ(partsSubmission(job)[2], "--job-name=chess-parts");
+  EXPECT_EQ(glueSubmission(job, "41")[2], "--job-name=chess-glue");
+  for (const Words& options : {Words{"-J", "mine"}, Words{"-Jmine"}, Words{"--job-name=mine"},
+                               Words{"--job-name", "mine"}}) {
+    job.options = options;
+    for (const Words& submission : {partsSubmission(job), glueSubmission(job, "41")}) {
+      const auto ours = std::find_if(submission.begin(), submission.end(), [](const auto& word) {
+        return word.find("chess") != std::string::npos;
+      });
+      EXPECT_EQ(ours, submission.end()) << *ours;
+    }
+  }
+}
+
+// Slurm expands "%" in the names of the logs, the working directory's included when a name is
+// relative: a directory named 50%job would give every task a log in a directory that is not
+// there.
+TEST(SlurmSubmission, APercentInTheLogsNamesStandsForItself) {
+  SlurmSubmission job{"/opt/bandrun", "/srv/50%job", "/srv/50%job/glue", 2, {}};
+  EXPECT_EQ(partsSubmission(job)[4], "--chdir=/srv/50%job");
+  EXPECT_EQ(partsSubmission(job)[5], "--output=/srv/50%%job/bandrun-%A-%a.out");
+  EXPECT_EQ(glueSubmission(job, "41")[5], "--chdir=/srv/50%job/glue");
+  EXPECT_EQ(glueSubmission(job, "41")[6], "--output=/srv/50%%job/bandrun-%j-glue.out");
+  job.options = {"-o", "logs/%x.out", "--error=/abs/%j.err", "-elog-%a"};
+  const Words parts = partsSubmission(job);
+  EXPECT_EQ(Words(parts.begin() + 6, parts.end()),
+            (Words{"-o", "/srv/50%%job/logs/%x.out", "--error=/abs/%j.err",
+                   "-e/srv/50%%job/log-%a"}));
+  const Words glue = glueSubmission(job, "41");
+  EXPECT_EQ(glue[8], "/srv/50%%job/glue/logs/%x.out");
+  EXPECT_EQ(outputDirectories(job.options, "/srv/50%job"),
+            (Words{"/srv/50%job/logs", "/abs"}));
+  EXPECT_EQ(outputDirectories({"--output=%u/x.out", "-o", "/x.out"}, "/srv"), (Words{"/"}));
+}
+
+TEST(SlurmJobsRecord, ReadsWhatItWrote) {
+  const SlurmJobsRecord record{"41", "42", 1798000000005, "chess"};
+  const std::optional<SlurmJobsRecord> read = slurmJobsOf(slurmJobsFields(record));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->parts, "41");
+  EXPECT_EQ(read->glue, "42");
+  EXPECT_EQ(read->submitted, 1798000000005);
+  EXPECT_EQ(read->scene, "chess");
+  EXPECT_EQ(slurmJobsOf({{"parts", "41"}}), std::nullopt);
 }
 
 TEST(SlurmSubmission, QuotesBandrunsPathForTheShellOfWrap) {

@@ -7,6 +7,8 @@
 #                             returns once the node takes jobs; status 1 (with the logs on
 #                             standard error) when it does not come up
 #   stop_slurm_cluster        stops the three daemons by pid; safe to call twice, and from a trap
+#   stop_slurm_controller, start_slurm_controller
+#                             slurmctld alone, as a restart of the controller
 
 slurm_cluster_dir=""
 slurm_cluster_pids=()
@@ -105,4 +107,17 @@ stop_slurm_cluster() {
     kill -KILL "$pid" 2> /dev/null || true
   done
   slurm_cluster_pids=()
+}
+
+# slurmctld alone, stopped and started again while the jobs go on under slurmd (a controller
+# restart, as on a cluster): the second of the cluster's daemons.
+stop_slurm_controller() {
+  local pid=${slurm_cluster_pids[1]}
+  kill "$pid" 2> /dev/null || return 0
+  while kill -0 "$pid" 2> /dev/null; do sleep 0.05; done
+}
+
+start_slurm_controller() {
+  slurmctld -D -f "$SLURM_CONF" >> "$slurm_cluster_dir/slurmctld.out" 2>&1 &
+  slurm_cluster_pids[1]=$!
 }
