@@ -61,6 +61,7 @@ Outcome runLocal(Machine& machine, const LocalOptions& options) {
 
   PartOutcomes outcomes;
   const std::vector<int> parts = partsToRender(machine, job, options.resume, outcomes);
+  machine.programs.sayWhenStopped(messages::localStopped());
   std::map<ChildId, int> running;  // child -> its part
   std::map<int, std::unique_ptr<PartLock>> locks;
   std::map<int, int> retriesMade;
@@ -101,6 +102,7 @@ Outcome runLocal(Machine& machine, const LocalOptions& options) {
     outcomes.record(part, finishPart(machine, part, steps, ended.end));
     locks.erase(part);
   }
+  machine.programs.sayWhenStopped("");
   if (Outcome failed = outcomes.combined()) return failed;
   return runGlueCall(machine, job);
 }

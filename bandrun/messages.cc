@@ -212,6 +212,11 @@ std::string partKept(int part, long long bandTimeMs) {
   return "bandrun: " + partName(part) + ": done " + localTime(bandTimeMs, "%H:%M") + ", kept\n";
 }
 
+std::string localStopped() {
+  return "bandrun: stopped; the parts that rendered are kept: bandrun local --resume finishes "
+         "the job\n";
+}
+
 std::string lockHolder(const std::string& computer, long long process, long long sinceMs) {
   const std::string since = localTime(sinceMs, "%Y-%m-%d %H:%M:%S");
   return "computer " + (computer.empty() ? std::string("?") : computer) + ", process " +

@@ -51,6 +51,7 @@ std::string renderFailed(int part, const std::string& cause);
 std::string flagUnwritable(int part, const std::string& flagPath, const std::string& reason);
 std::string partDone(int part);
 std::string partKept(int part, long long bandTimeMs);
+std::string localStopped();
 std::string tryFailed(int part, int tryNumber, int tries, const std::string& cause,
                       int pauseMilliseconds);
 std::string partHeld(int part, const std::string& holder, const std::string& lockPath);

@@ -144,8 +144,14 @@ TEST_F(PartDone, ResumeWithEveryPartDoneOnlyGlues) {
 }
 
 TEST_F(PartDone, WithoutResumeEveryPartRenders) {
+  memory.programs.actions["bandrender"] = [this](const Words&) {
+    EXPECT_NE(memory.programs.stopText.find("bandrun local --resume finishes the job"),
+              std::string::npos);
+    return ProgramEnd{};
+  };
   EXPECT_EQ(runLocal(memory.machine, {}), std::nullopt);
   EXPECT_EQ(renderedParts(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(memory.programs.stopText, "");  // said only while parts render
 }
 
 TEST_F(PartDone, GlueFromBandsGluesWhenEveryPartIsDone) {

@@ -81,6 +81,8 @@ kill -TERM "$bandrun"
 status=0
 wait "$bandrun" || status=$?
 [ "$status" = 143 ] || fail "stopped: status $status, not 143"
+grep -aq '^bandrun: stopped; the parts that rendered are kept: bandrun local --resume finishes the job' \
+  "$scratch/stopped.txt" || fail "stopped: not told that local --resume finishes the job"
 cp "$scratch/part3.bat" "$scratch/part4.bat" "$job/"
 local_run after-stop --resume
 check after-stop 0 34 12
