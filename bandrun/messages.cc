@@ -326,6 +326,20 @@ std::string submissionFailed(const std::string& what, const std::string& end) {
   return kFailure + "sbatch " + end + ": the " + what + " was not submitted\n";
 }
 
+std::string everyPartDone() { return "bandrun: every part is done: only the glue, here\n"; }
+
+std::string submittedTasks(const std::string& arrayJob, const std::vector<int>& parts,
+                           const std::string& glueJob) {
+  std::vector<std::string> numbers;
+  std::vector<std::string> tasks;
+  for (const int part : parts) {
+    numbers.push_back(std::to_string(part));
+    tasks.push_back(arrayJob + "_" + std::to_string(part));
+  }
+  return "bandrun: parts " + listed(numbers) + ": Slurm job " + arrayJob + " (tasks " +
+         listed(tasks) + "); glue: Slurm job " + glueJob + "\n";
+}
+
 std::string submitted(const std::string& arrayJob, int parts, const std::string& glueJob) {
   return "bandrun: parts 1-" + std::to_string(parts) + ": Slurm job " + arrayJob + " (tasks " +
          arrayJob + "_1 ... " + arrayJob + "_" + std::to_string(parts) + "); glue: Slurm job " +

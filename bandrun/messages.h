@@ -83,6 +83,9 @@ std::string resetDone(int flags, int bands, int logs, int states);
 
 // Slurm.
 std::string submissionFailed(const std::string& what, const std::string& end);
+std::string everyPartDone();
+std::string submittedTasks(const std::string& arrayJob, const std::vector<int>& parts,
+                           const std::string& glueJob);
 std::string submitted(const std::string& arrayJob, int parts, const std::string& glueJob);
 std::string slurmPartEnded(int part, const std::string& state);
 std::string slurmPartFailed(int part, const std::string& state, const std::string& exitCode,
