@@ -21,10 +21,13 @@ std::string partName(int part) { return "part " + std::to_string(part); }
 
 // A Unix time in milliseconds as this computer's clock shows it.
 std::string localTime(long long unixMs, const char* format) {
-  const std::time_t seconds = static_cast<std::time_t>(unixMs / 1000);
+  const auto seconds = static_cast<std::time_t>(unixMs / 1000);
   std::tm local{};
   char text[32] = "?";
-  if (localtime_r(&seconds, &local) != nullptr) std::strftime(text, sizeof text, format, &local);
+  if (localtime_r(&seconds, &local) == nullptr ||
+      std::strftime(text, sizeof text, format, &local) == 0) {
+    return "?";
+  }
   return text;
 }
 

@@ -31,7 +31,7 @@ Result<int> removeIgnoringCase(Host& host, const std::string& path) {
   int removed = 0;
   for (const std::string& entry : host.directoryEntries(folder)) {
     if (!sameDosName(entry, name)) continue;
-    const std::string found = folder == "." ? entry : folder + "/" + entry;
+    const std::string found = folder == "." ? entry : folder + '/' + entry;
     if (const auto reason = host.removeFile(found)) {
       return Failure{kExitFailed, messages::notRemoved(found, *reason)};
     }
@@ -72,8 +72,9 @@ Outcome removePartFiles(Host& host, int part, const PartSteps& steps, Removed& r
 Outcome removeStateFiles(Host& host, Removed& removed) {
   const std::string folder = kStateDirectory;
   for (const std::string& entry : host.directoryEntries(folder)) {
-    if (const auto reason = host.removeFile(folder + "/" + entry)) {
-      return Failure{kExitFailed, messages::notRemoved(folder + "/" + entry, *reason)};
+    const std::string path = folder + '/' + entry;
+    if (const auto reason = host.removeFile(path)) {
+      return Failure{kExitFailed, messages::notRemoved(path, *reason)};
     }
     ++removed.states;
   }

@@ -11,7 +11,7 @@ Result<std::vector<int>> partsToRender(Machine& machine, const JobParts& job, bo
   for (int part = 1; part <= job.count(); ++part) {
     const PartSteps& steps = job.parts[part - 1];
     const PartDoneness doneness =
-        resume ? partDoneness(machine.host, part, steps) : PartDoneness{NotDone::noBand};
+        resume ? partDoneness(machine.host, part, steps) : PartDoneness{.notDone = NotDone::noBand};
     if (!doneness.done()) {
       parts.push_back(part);
       continue;
