@@ -128,7 +128,8 @@ std::string help() {
          "bandcat glues: the picture's header with the y-origin at the start row, then only\n"
          "the band's rows. Names may be DOS names (a drive X: is the directory in DOS_DRIVE_X).\n"
          "Every other switch goes to the renderer as it stands; put +A on the command line for\n"
-         "antialiased bands that match a render of the whole picture.\n"
+         "antialiased bands that match a render of the whole picture. With BANDRENDER_PROGRESS\n"
+         "naming a file, the band's progress is written there, at most once a second.\n"
          "\n"
          "Exit status: 0 with the band image written, the renderer's status (or 1) when it\n"
          "failed, 2 for bad arguments.\n";

@@ -98,8 +98,8 @@ std::string ProgressRecords::rest() {
 }
 
 ProgressFile::ProgressFile(ProgressWriter writer, HostFiles& files, long long total)
-    : writer_(std::move(writer)), files_(files), counted_{0, total} {
-  start_ = writer_.nowMilliseconds();
+    : writer_(std::move(writer)), files_(files), counted_{0, total},
+      start_(writer_.nowMilliseconds()) {
   write();
 }
 

@@ -21,7 +21,7 @@ constexpr char kPictureToStandardOutput[] = "+O-";
 // file, whatever TMPDIR says, and a renderer ended by a signal leaves it there.
 constexpr char kRenderBufferStem[] = "/tmp/pov";
 constexpr int kPulseMilliseconds = 1000;
-constexpr std::size_t kReadSize = 64 * 1024;
+constexpr std::size_t kReadSize = std::size_t{64} * 1024;
 
 class Pipe {
  public:

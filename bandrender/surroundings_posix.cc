@@ -19,11 +19,11 @@ long long processId() { return ::getpid(); }
 
 // Without an X or Wayland display POV-Ray draws its preview as text on its standard output.
 bool previewPossible() {
-  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+  const auto isSet = [](const char* variable) {
     const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') return true;
-  }
-  return false;
+    return value != nullptr && *value != '\0';
+  };
+  return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
 }
 
 }  // namespace bandrender::host

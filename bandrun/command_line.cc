@@ -11,6 +11,9 @@ using Arguments = std::span<const std::string>;
 
 constexpr char kJobsOption[] = "-j";
 constexpr char kRetriesOption[] = "--retries";
+constexpr char kWeightsOption[] = "--weights";
+// A speed a million times another's is no speed a job of nine parts could use.
+constexpr double kMostWeight = 1e6;
 
 Failure notUnderstood(const std::string& word) {
   return {kExitUsage, word.starts_with('-') ? messages::unknownOption(word)
@@ -55,28 +58,25 @@ Result<int> jobsValue(const std::string& word, Words& words) {
 
 bool isJobsOption(const std::string& word) { return word.starts_with(kJobsOption); }
 
-// Takes the option `name` from the front of `words` into `flag`, once.
-bool takeFlag(Words& words, const char* name, bool& flag) {
-  if (flag || words.front() != name) return false;
-  words.take();
-  flag = true;
-  return true;
-}
-
-// "--retries K" at the front of `words` into `retries`: true when taken.
-Result<bool> takeRetries(Words& words, int& retries) {
-  if (words.front() != kRetriesOption || retries != 0) return false;
-  words.take();
-  Result<int> value = number(kRetriesOption, words.take(), 0);
-  if (const Failure* failed = failureOf(value)) return *failed;
-  retries = std::get<int>(value);
-  return true;
-}
-
 // Every word taken, or the first one that was not.
 Outcome nothingLeft(const Words& words) {
   if (words.empty()) return std::nullopt;
   return notUnderstood(words.front());
+}
+
+// "--retries K": the value follows the option.
+Outcome takeRetries(Words& words, std::optional<int>& retries) {
+  Result<int> value = number(kRetriesOption, words.take(), 0);
+  if (const Failure* failed = failureOf(value)) return *failed;
+  retries = std::get<int>(value);
+  return std::nullopt;
+}
+
+// An option that every rendering command takes once: nothing when `word` is none of them.
+std::optional<Outcome> takeRenderOption(const std::string& word, Words& words,
+                                        CommandLine& line) {
+  if (word == kRetriesOption && !line.retries) return takeRetries(words, line.retries);
+  return std::nullopt;
 }
 
 Result<CommandLine> readPart(Words words) {
@@ -85,14 +85,14 @@ Result<CommandLine> readPart(Words words) {
   if (const Failure* failed = failureOf(part)) return *failed;
   line.part = std::get<int>(part);
   while (!words.empty()) {
-    if (words.front() == "--no-glue" && line.glue) {
-      words.take();
+    const std::string word = *words.take();
+    if (word == "--no-glue" && line.glue) {
       line.glue = false;
-      continue;
+    } else if (std::optional<Outcome> taken = takeRenderOption(word, words, line)) {
+      if (*taken) return **taken;
+    } else {
+      return notUnderstood(word);
     }
-    Result<bool> taken = takeRetries(words, line.retries);
-    if (const Failure* failed = failureOf(taken)) return *failed;
-    if (!std::get<bool>(taken)) return notUnderstood(words.front());
   }
   return line;
 }
@@ -100,12 +100,16 @@ Result<CommandLine> readPart(Words words) {
 Result<CommandLine> readGlue(Words words) {
   CommandLine line{.command = Command::glue};
   while (!words.empty()) {
-    if (takeFlag(words, "--from-bands", line.fromBands)) continue;
-    if (words.front() != "--timeout" || line.timeoutSeconds) return notUnderstood(words.front());
-    words.take();
-    Result<int> seconds = number("--timeout", words.take(), 0);
-    if (const Failure* failed = failureOf(seconds)) return *failed;
-    line.timeoutSeconds = std::get<int>(seconds);
+    const std::string word = *words.take();
+    if (word == "--from-bands" && !line.fromBands) {
+      line.fromBands = true;
+    } else if (word == "--timeout" && !line.timeoutSeconds) {
+      Result<int> seconds = number("--timeout", words.take(), 0);
+      if (const Failure* failed = failureOf(seconds)) return *failed;
+      line.timeoutSeconds = std::get<int>(seconds);
+    } else {
+      return notUnderstood(word);
+    }
   }
   return line;
 }
@@ -113,14 +117,18 @@ Result<CommandLine> readGlue(Words words) {
 Result<CommandLine> readLocal(Words words) {
   CommandLine line{.command = Command::local};
   while (!words.empty()) {
-    if (takeFlag(words, "--resume", line.resume)) continue;
-    Result<bool> taken = takeRetries(words, line.retries);
-    if (const Failure* failed = failureOf(taken)) return *failed;
-    if (std::get<bool>(taken)) continue;
-    if (!isJobsOption(words.front()) || line.jobs) return notUnderstood(words.front());
-    Result<int> jobs = jobsValue(*words.take(), words);
-    if (const Failure* failed = failureOf(jobs)) return *failed;
-    line.jobs = std::get<int>(jobs);
+    const std::string word = *words.take();
+    if (word == "--resume" && !line.resume) {
+      line.resume = true;
+    } else if (std::optional<Outcome> taken = takeRenderOption(word, words, line)) {
+      if (*taken) return **taken;
+    } else if (isJobsOption(word) && !line.jobs) {
+      Result<int> jobs = jobsValue(word, words);
+      if (const Failure* failed = failureOf(jobs)) return *failed;
+      line.jobs = std::get<int>(jobs);
+    } else {
+      return notUnderstood(word);
+    }
   }
   return line;
 }
@@ -141,11 +149,12 @@ Result<CommandLine> readSlurm(Words words) {
   CommandLine line{.command = Command::slurm};
   SlurmRequest& request = line.slurm;
   while (!words.empty() && words.front() != "--") {
-    Result<bool> taken = takeRetries(words, request.retries);
-    if (const Failure* failed = failureOf(taken)) return *failed;
-    if (std::get<bool>(taken)) continue;
     const std::string word = *words.take();
     if (takeSlurmFlag(word, request)) continue;
+    if (word == kRetriesOption && !request.retries) {
+      if (Outcome failed = takeRetries(words, request.retries)) return *failed;
+      continue;
+    }
     if (!isJobsOption(word) || request.atOnce) return notUnderstood(word);
     Result<int> atOnce = jobsValue(word, words);
     if (const Failure* failed = failureOf(atOnce)) return *failed;
@@ -154,8 +163,37 @@ Result<CommandLine> readSlurm(Words words) {
   if (words.take()) request.sbatchOptions.assign(words.rest().begin(), words.rest().end());
   // Following submits nothing, so nothing of a submission goes with it.
   if (request.follow && (request.wait || request.parsable || request.atOnce || request.resume ||
-                         request.retries != 0 || !request.sbatchOptions.empty())) {
+                         request.retries || !request.sbatchOptions.empty())) {
     return Failure{kExitUsage, messages::followAlone()};
+  }
+  return line;
+}
+
+// "2,1,1.5": positive numbers, one for each part.
+std::optional<std::vector<double>> weightList(const std::string& text) {
+  std::vector<double> weights;
+  const char* next = text.data();
+  const char* end = text.data() + text.size();
+  while (true) {
+    double weight = 0;
+    const auto [stop, error] = std::from_chars(next, end, weight);
+    if (error != std::errc{} || !(weight > 0) || weight > kMostWeight) return std::nullopt;
+    weights.push_back(weight);
+    if (stop == end) return weights;
+    if (*stop != ',') return std::nullopt;
+    next = stop + 1;
+  }
+}
+
+Result<CommandLine> readBalance(Words words) {
+  CommandLine line{.command = Command::balance};
+  while (!words.empty()) {
+    const std::string word = *words.take();
+    if (word != kWeightsOption || !line.weights.empty()) return notUnderstood(word);
+    const std::optional<std::string> text = words.take();
+    std::optional<std::vector<double>> weights = text ? weightList(*text) : std::nullopt;
+    if (!weights) return Failure{kExitUsage, messages::notWeights(text)};
+    line.weights = std::move(*weights);
   }
   return line;
 }
@@ -178,6 +216,7 @@ Result<CommandLine> readCommandLine(Arguments arguments) {
   if (command == "local") return readLocal(options);
   if (command == "slurm") return readSlurm(options);
   if (command == "reset") return readAlone(Command::reset, options);
+  if (command == "balance") return readBalance(options);
   return command.starts_with('-') ? notUnderstood(command)
                                   : Failure{kExitUsage, messages::unknownCommand(command)};
 }

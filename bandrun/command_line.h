@@ -10,7 +10,7 @@
 
 namespace bandrun {
 
-enum class Command { help, version, part, glue, local, slurm, reset };
+enum class Command { help, version, part, glue, local, slurm, reset, balance };
 
 // What `bandrun slurm` is asked to do.
 struct SlurmRequest {
@@ -19,7 +19,7 @@ struct SlurmRequest {
   bool parsable = false;                     // --parsable: print the two job ids alone
   std::optional<int> atOnce{};               // -j N: at most N parts at once
   bool resume = false;                       // --resume: submit only the parts not done
-  int retries = 0;                           // --retries K: passed to each task
+  std::optional<int> retries{};              // --retries K: passed to each task
   std::vector<std::string> sbatchOptions{};  // what follows "--"
 };
 
@@ -30,9 +30,10 @@ struct CommandLine {
   std::optional<int> timeoutSeconds{};  // glue: nothing waits for ever
   std::optional<int> jobs{};            // local: nothing runs every part at once
   bool resume = false;                  // local: render only the parts not done
-  int retries = 0;                      // part, local, slurm: tries after a failed render
+  std::optional<int> retries{};         // part, local: tries after a failed render
   bool fromBands = false;               // glue: every part done, no flags needed
   SlurmRequest slurm{};
+  std::vector<double> weights{};        // balance: the parts' relative speeds
 };
 
 // `arguments` without the program's own name; the failure (status 2) names the word that was

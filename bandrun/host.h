@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bandrun/failure.h"
@@ -23,6 +24,11 @@ class Host {
   virtual std::optional<std::string> writeFile(const std::string& path,
                                                const std::string& bytes) = 0;
   virtual std::optional<std::string> removeFile(const std::string& path) = 0;
+  // Replaces each file (path, bytes) whole: every one is built aside before the first takes its
+  // name, so that a failure or an end on the way leaves the files as they were, but for the
+  // moment of the renames. Nothing, or the reason.
+  virtual std::optional<std::string> replaceFiles(
+      const std::vector<std::pair<std::string, std::string>>& files) = 0;
   // The names in a directory, "." and ".." left out; empty when it cannot be read.
   virtual std::vector<std::string> directoryEntries(const std::string& directory) = 0;
   // `path`, or the entry of its directory whose name differs from it only in case.

@@ -15,12 +15,14 @@
 #include <filesystem>
 #include <string_view>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "bandrun/descriptor_posix.h"
 #include "bandrun/host.h"
 #include "bandrun/messages.h"
 #include "common/dos_names.h"
+#include "common/replacement_file.h"
 
 namespace bandrun {
 namespace {
@@ -50,6 +52,24 @@ bool isZombie(long long process) {
   if (!std::getline(stat, line)) return false;
   const std::size_t name = line.rfind(')');
   return name != std::string::npos && line.compare(name, 3, ") Z") == 0;
+}
+
+std::string replacementFault(bandfarm::FileStatus status) {
+  switch (status) {
+    case bandfarm::FileStatus::SymbolicLink:
+      return "a symbolic link";
+    case bandfarm::FileStatus::AccessDenied:
+      return reasonOf(EACCES);
+    case bandfarm::FileStatus::WriteProtected:
+      return reasonOf(EROFS);
+    case bandfarm::FileStatus::NoSpace:
+      return reasonOf(ENOSPC);
+    case bandfarm::FileStatus::DirectoryMissing:
+    case bandfarm::FileStatus::FileMissing:
+      return reasonOf(ENOENT);
+    default:
+      return "could not be replaced";
+  }
 }
 
 class PosixHost : public Host {
@@ -181,6 +201,26 @@ class PosixHost : public Host {
 
   std::optional<std::string> removeFile(const std::string& path) override {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return reasonOf(errno);
+    return std::nullopt;
+  }
+
+  std::optional<std::string> replaceFiles(
+      const std::vector<std::pair<std::string, std::string>>& files) override {
+    std::vector<std::unique_ptr<bandfarm::ReplacementFile>> built;
+    for (const auto& [path, bytes] : files) {
+      bandfarm::FileStatus status = bandfarm::FileStatus::Other;
+      built.push_back(bandfarm::ReplacementFile::create(path, status));
+      if (!built.back()) return path + ": " + replacementFault(status);
+      if (auto fault = writeAll(static_cast<int>(built.back()->handle()), bytes)) {
+        return path + ": " + *fault;
+      }
+    }
+    for (std::size_t index = 0; index < built.size(); ++index) {
+      const bandfarm::FileStatus status = built[index]->commit();
+      if (status != bandfarm::FileStatus::Ok) {
+        return files[index].first + ": " + replacementFault(status);
+      }
+    }
     return std::nullopt;
   }
 

@@ -15,5 +15,9 @@ std::string partLockPath(int part);      // .bandrun/part<N>.lock: who renders t
 std::string partRecordPath(int part);    // .bandrun/part<N>.record: the part's last render
 std::string partProgressPath(int part);  // .bandrun/part<N>.progress: the render's progress
 std::string slurmJobsPath();             // .bandrun/slurm-jobs: the ids of the job's Slurm jobs
+std::string balanceLogPath();            // balance.log: the messages of balance's estimate
+// bandrun-estimate<N>.tga: a strip of balance's estimate, beside the batch files (their render
+// line names it), removed when its render ends.
+std::string estimateBandName(int strip);
 
 }  // namespace bandrun

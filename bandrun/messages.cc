@@ -1,7 +1,10 @@
 #include "bandrun/messages.h"
 
+#include <array>
 #include <cctype>
+#include <charconv>
 #include <ctime>
+#include <optional>
 
 #include "bandrun/batch_files.h"
 #include "common/version.h"
@@ -18,6 +21,19 @@ std::string listed(const std::vector<std::string>& items) {
 }
 
 std::string partName(int part) { return "part " + std::to_string(part); }
+
+// "1.25": a number with `decimals` places after the point; without them, as short as it goes.
+std::string numberText(double value, std::optional<int> decimals = std::nullopt) {
+  std::array<char, 64> text{};
+  const auto [end, error] =
+      decimals ? std::to_chars(text.begin(), text.end(), value, std::chars_format::fixed, *decimals)
+               : std::to_chars(text.begin(), text.end(), value);
+  return error == std::errc{} ? std::string(text.begin(), end) : "?";
+}
+
+std::string seconds(std::int64_t milliseconds) {
+  return numberText(static_cast<double>(milliseconds) / 1000.0, 2) + " s";
+}
 
 // A Unix time in milliseconds as this computer's clock shows it.
 std::string localTime(long long unixMs, const char* format) {
@@ -45,6 +61,7 @@ std::string usage() {
          "                     [-- SBATCH-OPTIONS...]\n"
          "       bandrun slurm --follow\n"
          "       bandrun reset\n"
+         "       bandrun balance [--weights W1,W2,...]\n"
          "       bandrun --help | --version\n"
          "Carries out, in the job's directory, the batch files that bandjobs wrote there.\n"
          "  part N    partN.bat: its render line, its flag file and, for the last part, glue.bat\n"
@@ -56,6 +73,9 @@ std::string usage() {
          "            --follow follows the recorded ones again, --parsable prints the two ids\n"
          "  reset     removes the job's flags, band images, logs, locks and records, keeping\n"
          "            the batch files, the scene and the picture\n"
+         "  balance   estimates what each row costs, then moves the parts' rows (the -s and -e\n"
+         "            numbers) so that every part costs about the same, or as much more as its\n"
+         "            weight (the computer's relative speed) says\n"
          "  --resume      renders (submits) only the parts whose band is not done\n"
          "  --retries K   tries a failed render again up to K times, after 5 s, 10 s, 20 s...\n"
          "  --from-bands  glues when every part's band is done, without the flags\n";
@@ -93,6 +113,16 @@ std::string notANumber(const std::string& option, const std::optional<std::strin
                        int lowest) {
   return argumentFault(option + " takes a whole number from " + std::to_string(lowest) + " up" +
                        (text ? ", not " + *text : ""));
+}
+
+std::string notWeights(const std::optional<std::string>& text) {
+  return argumentFault("--weights takes positive numbers, one for each part, between commas" +
+                       (text ? ", not " + *text : ""));
+}
+
+std::string weightsNotParts(int weights, int parts) {
+  return argumentFault(std::to_string(weights) + " weights for " + std::to_string(parts) +
+                       " parts: give one for each part");
 }
 
 std::string refusedLine(const std::string& fileName, int lineNumber, std::string_view line,
@@ -375,6 +405,50 @@ std::string slurmGlueCancelled(const std::string& glueJob, const std::string& re
 
 std::string slurmJobLost(const std::string& job, const std::string& end) {
   return kFailure + "scontrol show job " + job + " " + end + ": the job cannot be followed\n";
+}
+
+std::string renderLineUnreadable(const std::string& fileName) {
+  return kFailure + fileName + ": the render line does not say the picture's size and rows\n";
+}
+
+std::string balanceWhileRendering(int part, const std::string& holder,
+                                  const std::string& lockPath) {
+  return kFailure + partName(part) + " is being rendered (" + holder + "; its lock: " + lockPath +
+         "): its rows cannot move under it; no batch file changed\n";
+}
+
+std::string noDosComputerNow() {
+  return "bandrun: no DOS computer may be running a batch file of this job now: COMMAND.COM "
+         "reads a batch file line by line at its offsets, and a rewritten one misleads it\n";
+}
+
+std::string estimateFailed(const std::string& program, const std::string& end,
+                           const std::string& log) {
+  return kFailure + "the estimate's render failed: " + program + " " + end +
+         " (its messages: " + log + "); no batch file changed\n";
+}
+
+std::string estimateTaken(std::int64_t wallMilliseconds, int renders, int width, int height,
+                          std::int64_t cpuMilliseconds) {
+  return "bandrun: the estimate took " + seconds(wallMilliseconds) + ": " +
+         std::to_string(renders) + " renders of " + std::to_string(width) + " x " +
+         std::to_string(height) + " pixels at once, " + seconds(cpuMilliseconds) +
+         " of processor time\n";
+}
+
+std::string plannedPart(int part, int first, int end, double share, double weight) {
+  return partName(part) + ": rows " + std::to_string(first) + "-" + std::to_string(end) + " (" +
+         std::to_string(end - first) + " rows), weight " + numberText(weight) + ", " +
+         numberText(share * 100, 1) + " % of the estimated cost\n";
+}
+
+std::string planNotWritten(const std::string& reason) {
+  return kFailure + "the new plan was not written: " + reason + "; no batch file changed\n";
+}
+
+std::string planWritten(const std::vector<std::string>& fileNames) {
+  if (fileNames.empty()) return "bandrun: every part keeps its rows; no batch file changed\n";
+  return "bandrun: rewritten: " + listed(fileNames) + "\n";
 }
 
 std::string sbatchOptionRefused(const std::string& word, ShapeOption option) {

@@ -2,6 +2,7 @@
 // with "bandrun: " and name the part, the file or the program, and the cause.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -107,6 +108,21 @@ std::string slurmPartsWithoutGlue(const std::string& partsJob);
 std::string slurmAway(int longestPauseSeconds);
 std::string slurmBack();
 std::string slurmNotAnswering();
+
+// Balance.
+std::string renderLineUnreadable(const std::string& fileName);
+std::string notWeights(const std::optional<std::string>& text);
+std::string weightsNotParts(int weights, int parts);
+std::string balanceWhileRendering(int part, const std::string& holder,
+                                  const std::string& lockPath);
+std::string noDosComputerNow();
+std::string estimateFailed(const std::string& program, const std::string& end,
+                           const std::string& log);
+std::string estimateTaken(std::int64_t wallMilliseconds, int renders, int width, int height,
+                          std::int64_t cpuMilliseconds);
+std::string plannedPart(int part, int first, int end, double share, double weight);
+std::string planNotWritten(const std::string& reason);
+std::string planWritten(const std::vector<std::string>& fileNames);
 
 // The name of a part in messages, from its flag file's name: "part 2", else the name itself.
 std::string flagOwner(const std::string& flagName);

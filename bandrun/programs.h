@@ -16,6 +16,7 @@ struct ProgramEnd {
   EndKind kind = EndKind::exited;
   int value = 0;      // the exit status, or the number of the signal that ended it
   std::string fault;  // notStarted: why ("not found", ...)
+  std::int64_t cpuMilliseconds = 0;  // processor time, its waited-for children's included
   bool succeeded() const { return kind == EndKind::exited && value == 0; }
 };
 
@@ -32,12 +33,21 @@ struct Ended {
   ProgramEnd end;
 };
 
+// A child that does not share bandrun's streams: a render whose messages go to a log.
+struct ChildSetup {
+  std::string outputFile;  // its standard output and error, appended to this file
+};
+
 class Programs {
  public:
   virtual ~Programs() = default;
   // arguments[0] is a path, or a name looked up on the PATH; the child shares the standard
   // streams and ends when bandrun dies.
   virtual Started start(const std::vector<std::string>& arguments) = 0;
+  // As start, with the output of `setup`; a file that cannot be opened for the output is a
+  // refusal.
+  virtual Started startWith(const std::vector<std::string>& arguments,
+                            const ChildSetup& setup) = 0;
   // Waits for the first of `running` (started, not yet waited for) to end.
   virtual Ended waitForAny(std::span<const ChildId> running) = 0;
   // Runs to the end with its standard output collected into `output`.

@@ -1,15 +1,22 @@
 // bandrun's children on POSIX, through the shared process layer; a child whose output bandrun
-// reads (sbatch, scontrol) writes it into an unnamed file in memory. The terminal that bandrun
-// started on is given back as it found it whenever a child ends, whatever the child left it in
-// (POV-Ray's text preview leaves it without echo and line editing).
+// reads (sbatch, scontrol) writes it into an unnamed file in memory, a render into its log.
+// A child takes the standard streams it finds at its start, so bandrun lends it these for the
+// moment of the start and takes its own back. The terminal that bandrun started on is given
+// back as it found it whenever a child ends, whatever the child left it in (POV-Ray's text
+// preview leaves it without echo and line editing).
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "bandrun/descriptor_posix.h"
 #include "bandrun/programs.h"
@@ -36,7 +43,7 @@ std::string faultText(bandfarm::StartFault fault) {
 
 ProgramEnd endOf(const bandfarm::ProcessEnd& end) {
   return {end.kind == bandfarm::EndKind::exited ? EndKind::exited : EndKind::signalled, end.value,
-          ""};
+          "", end.cpuMilliseconds};
 }
 
 std::string contentOf(int descriptor) {
@@ -50,6 +57,56 @@ std::string contentOf(int descriptor) {
     content.append(buffer, static_cast<std::size_t>(got));
   }
   return content;
+}
+
+// Standard output (and error) point to `descriptor` for the life of this object.
+class StreamsLent {
+ public:
+  StreamsLent(int descriptor, std::initializer_list<int> streams) {
+    static_cast<void>(std::fflush(stdout));
+    static_cast<void>(std::fflush(stderr));
+    for (const int stream : streams) {
+      const int own = ::dup(stream);
+      if (own < 0 || ::dup2(descriptor, stream) < 0) {
+        if (own >= 0) ::close(own);
+        lent_ = false;
+        return;
+      }
+      own_.emplace_back(stream, own);
+    }
+  }
+  ~StreamsLent() {
+    for (const auto& [stream, own] : own_) {
+      ::dup2(own, stream);
+      ::close(own);
+    }
+  }
+  StreamsLent(const StreamsLent&) = delete;
+  StreamsLent& operator=(const StreamsLent&) = delete;
+  StreamsLent(StreamsLent&&) = delete;
+  StreamsLent& operator=(StreamsLent&&) = delete;
+  bool lent() const { return lent_; }
+
+ private:
+  std::vector<std::pair<int, int>> own_;  // the stream, bandrun's own descriptor of it
+  bool lent_ = true;
+};
+
+// The output file of a render, opened to append; never through a symbolic link or into a FIFO.
+int openOutputFile(const std::string& path, std::string& fault) {
+  const int file =
+      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (file < 0) {
+    fault = errno == ELOOP ? "a symbolic link" : std::strerror(errno);
+    return -1;
+  }
+  struct stat status {};
+  if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(file);
+    fault = "not a regular file";
+    return -1;
+  }
+  return file;
 }
 
 // The terminal's settings as bandrun found them; only when standard input is a terminal.
@@ -98,6 +155,19 @@ class ChildProcesses : public Programs {
       return {0, ProgramEnd{EndKind::notStarted, 0, faultText(started.fault)}};
     }
     return {started.id, {}};
+  }
+
+  Started startWith(const std::vector<std::string>& arguments, const ChildSetup& setup) override {
+    std::string fault;
+    const Descriptor output(openOutputFile(setup.outputFile, fault));
+    if (output.get() < 0) {
+      return {0, ProgramEnd{EndKind::notStarted, 0, setup.outputFile + " cannot be opened: " + fault}};
+    }
+    const StreamsLent streams(output.get(), {STDOUT_FILENO, STDERR_FILENO});
+    if (!streams.lent()) {
+      return {0, ProgramEnd{EndKind::notStarted, 0, "its output could not be sent to " + setup.outputFile}};
+    }
+    return start(arguments);
   }
 
   Ended waitForAny(std::span<const ChildId> running) override {

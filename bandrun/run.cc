@@ -1,5 +1,6 @@
 #include "bandrun/run.h"
 
+#include "bandrun/balance_run.h"
 #include "bandrun/command_line.h"
 #include "bandrun/glue_from_bands.h"
 #include "bandrun/glue_run.h"
@@ -15,16 +16,18 @@ namespace {
 Outcome carryOut(const CommandLine& line, Machine& machine) {
   switch (line.command) {
     case Command::part:
-      return runPart(machine, line.part, line.glue, line.retries);
+      return runPart(machine, line.part, line.glue, line.retries.value_or(0));
     case Command::glue:
       if (line.fromBands) return runGlueFromBands(machine);
       return runGlue(machine, kGlueFileName, line.timeoutSeconds);
     case Command::local:
-      return runLocal(machine, {line.jobs, line.resume, line.retries});
+      return runLocal(machine, {line.jobs, line.resume, line.retries.value_or(0)});
     case Command::slurm:
       return runSlurm(machine, line.slurm);
     case Command::reset:
       return runReset(machine);
+    case Command::balance:
+      return runBalance(machine, line.weights);
     case Command::help:
       machine.console.print(messages::usage());
       break;

@@ -59,7 +59,7 @@ Result<SlurmSubmission> describeJob(Machine& machine, const SlurmRequest& reques
     submission.glueDirectory = absolute(machine, *path);
   }
   if (Outcome missing = outputDirectoriesExist(machine, submission)) return *missing;
-  submission.retries = request.retries;
+  submission.retries = request.retries.value_or(0);
   if (request.resume) {
     Result<std::vector<int>> tasks = partsToRender(machine, job, true);
     if (const Failure* failed = failureOf(tasks)) return *failed;

@@ -55,25 +55,48 @@ endforeach()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
 endfunction()
 
-# The ready-to-copy folder and zip of the programs that exist in this build:
-#   cmake --build build-windows --target windows_zip
+# The ready-to-copy folder and zip of the programs that exist in this build, built with the
+# rest (ALL):
+#   bandfarm-<version>-windows-x64/        the programs stripped, README.txt, the sample scene
+#   bandfarm-<version>-windows-x64.zip     that folder packed
+#   bandfarm-<version>-windows-x64-debug/  <program>.exe.debug: the debug information, which
+#                                          addr2line reads for a failure report's address
+# Each stripped program names its debug file (.gnu_debuglink), so addr2line also finds it
+# when it lies beside the program.
 function(bandfarm_windows_zip)
   set(zip_name bandfarm-${PROJECT_VERSION}-windows-x64)
-  set(programs)
+  set(folder ${CMAKE_BINARY_DIR}/${zip_name})
+  set(debug_folder ${folder}-debug)
+  set(readme ${CMAKE_BINARY_DIR}/windows-README.txt)
+  set(scene ${CMAKE_SOURCE_DIR}/samples/chess.pov)
+  # Notepad and cmd's type expect CR LF line ends.
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/README.txt ${readme} @ONLY
+                 NEWLINE_STYLE CRLF)
+  set(split_commands)
   set(targets)
   foreach(program ${ARGN})
     if(TARGET ${program})
-      list(APPEND programs $<TARGET_FILE:${program}>)
+      set(debug_file ${debug_folder}/${program}.exe.debug)
+      list(APPEND split_commands
+           COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${program}> ${debug_file}
+           COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${debug_file}
+                   $<TARGET_FILE:${program}> ${folder}/${program}.exe)
       list(APPEND targets ${program})
     endif()
   endforeach()
-  add_custom_target(windows_zip
-    COMMAND ${CMAKE_COMMAND} -E rm -rf ${zip_name} ${zip_name}.zip
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${zip_name}
-    COMMAND ${CMAKE_COMMAND} -E copy ${programs} ${zip_name}
-    COMMAND ${CMAKE_COMMAND} -E tar cf ${zip_name}.zip --format=zip ${zip_name}
+  add_custom_command(OUTPUT ${folder}.zip
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${folder} ${debug_folder} ${folder}.zip
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder} ${debug_folder}
+    ${split_commands}
+    COMMAND ${CMAKE_COMMAND} -E copy ${readme} ${folder}/README.txt
+    COMMAND ${CMAKE_COMMAND} -E copy ${scene} ${folder}
+    COMMAND ${CMAKE_COMMAND} -E tar cf ${folder}.zip --format=zip ${zip_name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    COMMENT "Packing ${CMAKE_BINARY_DIR}/${zip_name}.zip"
+    DEPENDS ${targets} ${readme} ${scene}
+    COMMENT "Packing ${folder}.zip"
     VERBATIM)
-  add_dependencies(windows_zip ${targets})
+  add_custom_target(windows_zip ALL DEPENDS ${folder}.zip)
+  # For the zip's test.
+  set(BANDFARM_WINDOWS_ZIP ${folder}.zip PARENT_SCOPE)
+  set(BANDFARM_WINDOWS_DEBUG ${debug_folder} PARENT_SCOPE)
 endfunction()

@@ -33,6 +33,8 @@ enum class EndKind { exited, signalled };
 struct ProcessEnd {
   EndKind kind = EndKind::exited;
   int value = 0;  // the exit status, or the number of the signal that ended it (POSIX only)
+  // The processor time it used, user and system; on POSIX its waited-for children's included.
+  std::int64_t cpuMilliseconds = 0;
   bool succeeded() const { return kind == EndKind::exited && value == 0; }
 };
 

@@ -7,10 +7,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -104,9 +106,14 @@ StartFault startFaultOf(int error) {
   }
 }
 
-ProcessEnd endOf(int status) {
-  if (WIFSIGNALED(status)) return {EndKind::signalled, WTERMSIG(status)};
-  return {EndKind::exited, WEXITSTATUS(status)};
+std::int64_t millisecondsOf(const timeval& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1000 + time.tv_usec / 1000;
+}
+
+ProcessEnd endOf(int status, const rusage& usage) {
+  const std::int64_t cpu = millisecondsOf(usage.ru_utime) + millisecondsOf(usage.ru_stime);
+  if (WIFSIGNALED(status)) return {EndKind::signalled, WTERMSIG(status), cpu};
+  return {EndKind::exited, WEXITSTATUS(status), cpu};
 }
 
 // glibc 2.36 declares pidfd_open without C linkage, so the call goes to the kernel directly.
@@ -190,10 +197,8 @@ void stopRunningChildren(int request) {
 }
 
 bool isStopRequest(int signalNumber) {
-  for (const int request : kStopRequests) {
-    if (request == signalNumber) return true;
-  }
-  return false;
+  return std::find(kStopRequests.begin(), kStopRequests.end(), signalNumber) !=
+         kStopRequests.end();
 }
 
 extern "C" void stopAndEnd(int request) {
@@ -244,10 +249,11 @@ ProcessEnd waitForProcess(ProcessId id) {
   waitUntilEnded(child);
   const StopRequestsBlocked blocked;
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  rusage usage{};
+  while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
   }
   forget(child);
-  return endOf(status);
+  return endOf(status, usage);
 }
 
 EndedProcess waitForAnyProcess(std::span<const ProcessId> running) {

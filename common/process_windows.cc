@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -120,11 +121,24 @@ StartFault startFaultOf(DWORD error) {
   }
 }
 
+// FILETIME counts 100-nanosecond steps.
+std::int64_t millisecondsOf(const FILETIME& time) {
+  return static_cast<std::int64_t>((static_cast<ULONGLONG>(time.dwHighDateTime) << 32) |
+                                   time.dwLowDateTime) /
+         10000;
+}
+
+std::int64_t cpuMillisecondsOf(HANDLE child) {
+  FILETIME created{}, exited{}, kernel{}, user{};
+  if (::GetProcessTimes(child, &created, &exited, &kernel, &user) == 0) return 0;
+  return millisecondsOf(kernel) + millisecondsOf(user);
+}
+
 ProcessEnd endOf(HANDLE child) {
   DWORD status = 0;
   if (::GetExitCodeProcess(child, &status) == 0) status = 1;
   // Windows has no signals: every end is an exit status, Ctrl-C's included.
-  return {EndKind::exited, static_cast<int>(status)};
+  return {EndKind::exited, static_cast<int>(status), cpuMillisecondsOf(child)};
 }
 
 HANDLE handleOf(ProcessId id) { return reinterpret_cast<HANDLE>(id); }

@@ -95,11 +95,13 @@ gone nothing nothing.tga
 # it is; it stays as it was.
 mkdir folder.tga
 mkfifo fifo.tga
-for refused in "folder.tga:a directory" "fifo.tga:a FIFO" "/dev/null:a special file, not a plain file"; do
+for refused in "folder.tga:a directory" "fifo.tga:a FIFO" \
+  "/dev/null:a special file, not a plain file"; do
   name=${refused%%:*}
-  expect "not-a-file-${name##*/}" 1 "bandrender: the band image $name is ${refused#*:}; nothing rendered" -- \
+  case_name=not-a-file-${name##*/}
+  expect "$case_name" 1 "bandrender: the band image $name is ${refused#*:}; nothing rendered" -- \
     povray -w40 -h30 -ichess.pov "-o$name" -s0 -e15
-  if grep -q 'Persistence of Vision' "not-a-file-${name##*/}.err"; then fail "$name: the renderer ran"; fi
+  if grep -q 'Persistence of Vision' "$case_name.err"; then fail "$name: the renderer ran"; fi
 done
 [ -d folder.tga ] && [ -p fifo.tga ] || fail "not a file: the directory or the FIFO was touched"
 
@@ -108,8 +110,8 @@ done
 older immutable.tga
 if chattr +i immutable.tga 2>/dev/null; then
   at_exit 'chattr -i "$scratch/immutable.tga"'
-  expect immutable 1 "bandrender: the older band image immutable.tga is still there: access denied" -- \
-    povray -w40 -h30 -ibroken.pov -oimmutable.tga -s0 -e15
+  expect immutable 1 \
+    "bandrender: the older band image immutable.tga is still there: access denied" -- povray -w40 -h30 -ibroken.pov -oimmutable.tga -s0 -e15
   chattr -i immutable.tga
 else
   echo "immutable: skipped, chattr +i does not work here"

@@ -94,7 +94,7 @@ struct MemoryFiles : HostFiles {
   NameKind kindOf(const std::string& path) override {
     const auto special = kinds.find(path);
     if (special != kinds.end()) return special->second;
-    return files.count(path) != 0 ? NameKind::plainFile : NameKind::none;
+    return files.contains(path) ? NameKind::plainFile : NameKind::none;
   }
   bandfarm::FileStatus removeBand(const std::string& path) override {
     removed.push_back(path);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # ctest-labels: slow;povray
 # The picture through a pipe, with the real POV-Ray 3.7: at no moment does the job's directory
-# hold more than the band image (files held open counted too); the preview without a display
+# hold more than the band image (files held open counted too); a user's +O stays overridden;
+# the preview without a display
 # is switched off and said to be, with a display the user's +d is passed; a renderer that
 # writes 1 MB on its standard error while its picture is still coming does not stop.
 set -euo pipefail
@@ -39,6 +40,12 @@ env -u DISPLAY -u WAYLAND_DISPLAY "$BANDRENDER" povray -v +d -w2400 -h2400 -iche
 [ "$(grep -c -x -F -- "$off" preview.err)" -eq 1 ] || fail "+d without a display: not said once"
 cmp -s preview.tga job/part2.tga || fail "+d without a display: the band differs"
 
+# The user's own output file stays overridden: the picture still comes through the pipe.
+"$BANDRENDER" povray -v +Ouser.tga Output_File_Name=user2.tga -w2400 -h2400 -ichess.pov \
+  -oown.tga -s600 -e1200 2>own.err || fail "the user's +O: status $?"
+[ ! -e user.tga ] && [ ! -e user2.tga ] || fail "the user's +O: the renderer wrote the user's file"
+cmp -s own.tga job/part2.tga || fail "the user's +O: the band differs"
+
 # With a display the user's +d is the last word on the preview. The stand-in renderer keeps
 # the arguments it was given; there is no display here to draw on.
 DISPLAY=:bandfarm-stand-in ARGUMENTS_FILE=$PWD/arguments ERROR_BYTES=0 \
@@ -53,7 +60,8 @@ status=0
 timeout 60 "$BANDRENDER" "$support/chatty_renderer.py" -w300 -h200 -ix.pov -ochatty.tga \
   -s50 -e150 2>chatty.err || status=$?
 [ "$status" -eq 0 ] || fail "1 MB of messages: status $status (124: it stopped)"
-[ "$(wc -c <chatty.err)" -eq 1000000 ] || fail "1 MB of messages: $(wc -c <chatty.err) bytes passed on"
+[ "$(wc -c <chatty.err)" -eq 1000000 ] ||
+  fail "1 MB of messages: $(wc -c <chatty.err) bytes passed on"
 cmp -s <(tail -c +19 chatty.tga) <(for row in $(seq 50 149); do
   head -c 900 /dev/zero | tr '\0' "\\$(printf '%03o' "$row")"
 done) || fail "1 MB of messages: the band is not rows 50 to 149"

@@ -81,6 +81,7 @@ struct ProgressCase {
   long long now = 5000;
   ProgressWriter writer{"job/.bandrun/part2.progress", "farm3", 4321, [this] { return now; }};
 
+  void clockAt(long long milliseconds) { now = milliseconds; }
   bandfarm::StateRecord last() const {
     return bandfarm::readStateRecord(files.files.at("job/.bandrun/part2.progress"));
   }
@@ -96,16 +97,16 @@ TEST(ProgressFile, IsWrittenAtOnceThenAtMostOnceASecondAndAtTheEnd) {
                                                      {"done", "0"},
                                                      {"total", "800"},
                                                      {"state", "rendering"}}));
-  progress.now = 5400;
+  progress.clockAt(5400);
   file.count({256, 768});  // within the second: kept for the next write
   EXPECT_EQ(progress.files.replacements.size(), 1U);
-  progress.now = 6000;
+  progress.clockAt(6000);
   file.pulse();
   EXPECT_EQ(progress.files.replacements.size(), 2U);
   EXPECT_EQ(progress.last().at("done"), "256");
   EXPECT_EQ(progress.last().at("total"), "768");
   EXPECT_EQ(progress.last().at("updated"), "6000");
-  progress.now = 6500;
+  progress.clockAt(6500);
   file.count({768, 768});
   file.pulse();
   EXPECT_EQ(progress.files.replacements.size(), 2U);
@@ -121,7 +122,7 @@ TEST(ProgressFile, IsWrittenAtOnceThenAtMostOnceASecondAndAtTheEnd) {
 TEST(ProgressFile, ASecondWithoutRecordsStillRewritesTheTimeAndAFailureIsKept) {
   ProgressCase progress;
   ProgressFile file(progress.writer, progress.files, 800);
-  progress.now = 7000;
+  progress.clockAt(7000);
   file.pulse();
   EXPECT_EQ(progress.last().at("updated"), "7000");
   EXPECT_EQ(progress.last().at("done"), "0");

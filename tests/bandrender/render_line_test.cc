@@ -139,7 +139,8 @@ TEST(RenderLine, SwitchesThePreviewOffAfterTheUsersSwitchesWithoutADisplay) {
         words(std::string("povray ") + each.switches + " -w64 -h48 -ic.pov -op.tga -s0 -e24");
     const auto line = std::get<RenderLine>(readRenderLine(arguments, testHostName));
     EXPECT_EQ(line.preview, each.preview) << each.switches;
-    const std::string rendered = std::string("povray -D ") + each.switches + " +W64 +H48 +Ic.pov +V";
+    const std::string rendered =
+        std::string("povray -D ") + each.switches + " +W64 +H48 +Ic.pov +V";
     EXPECT_EQ(rendererArguments(line, rowsToRender(line), false),
               words(rendered + " -D +FT +SR1 +ER24 +BS32"))
         << each.switches;

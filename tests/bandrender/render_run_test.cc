@@ -84,7 +84,8 @@ TEST(RenderRun, TakesTheProgressOutOfTheMessagesIntoTheProgressFile) {
     // Written at the start, then at most once a second as the pieces came a second apart (the
     // second record came in the same millisecond as the first), and at the end.
     EXPECT_EQ(done, (std::vector<std::string>{"0", "0", "0", "4", "12", "12"}));
-    const bandfarm::StateRecord last = bandfarm::readStateRecord(run.files.files.at("job/part2.progress"));
+    const bandfarm::StateRecord last =
+        bandfarm::readStateRecord(run.files.files.at("job/part2.progress"));
     EXPECT_EQ(last.at("total"), "12");
     EXPECT_EQ(last.at("state"), "rendered");
     EXPECT_EQ(last.at("computer"), "farm3");
@@ -261,7 +262,8 @@ TEST(RenderRun, ABandNameThatIsNoPlainFileIsRefusedBeforeAnythingRenders) {
 }
 
 TEST(RenderRun, AnOlderBandThatCannotBeRemovedIsSaidToBeStillThere) {
-  for (const auto status : {bandfarm::FileStatus::AccessDenied, bandfarm::FileStatus::WriteProtected}) {
+  for (const auto status :
+       {bandfarm::FileStatus::AccessDenied, bandfarm::FileStatus::WriteProtected}) {
     BandRun run;
     run.files.files["glue/part2.tga"] = "an older band image";
     run.files.refuseRemove = status;
@@ -343,7 +345,8 @@ TEST(RenderRun, AMissingDriveIsAFailureWithoutTheUsage) {
   };
   const Arguments arguments = {"bandrender", "povray", "-w4", "-h6", "-ichess.pov",
                                "-oq:\\glue\\part2.tga", "-s0", "-e6"};
-  run.status = runRender(arguments, noDrives, run.surroundings, run.renderer, run.files, run.output, run.errors);
+  run.status = runRender(arguments, noDrives, run.surroundings, run.renderer, run.files,
+                         run.output, run.errors);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.errors.str(),
             "bandrender: no drive q: for q:\\glue\\part2.tga (DOS_DRIVE_Q names no directory)\n");

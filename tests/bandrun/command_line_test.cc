@@ -22,6 +22,10 @@ TEST(CommandLine, ReadsEachCommandAndItsOptions) {
   EXPECT_EQ(part->part, 3);
   EXPECT_TRUE(part->glue);
   EXPECT_FALSE(read({"part", "3", "--no-glue"})->glue);
+  const auto retried = read({"part", "2", "--retries", "3", "--no-glue"});
+  EXPECT_EQ(retried->retries, 3);
+  EXPECT_FALSE(retried->glue);
+  EXPECT_EQ(part->retries, std::nullopt);
 
   EXPECT_EQ(read({"glue"})->timeoutSeconds, std::nullopt);
   EXPECT_EQ(read({"glue", "--timeout", "1"})->timeoutSeconds, 1);
@@ -30,6 +34,14 @@ TEST(CommandLine, ReadsEachCommandAndItsOptions) {
   EXPECT_EQ(read({"local"})->jobs, std::nullopt);
   EXPECT_EQ(read({"local", "-j", "2"})->jobs, 2);
   EXPECT_EQ(read({"local", "-j4"})->jobs, 4);
+  const auto resumed = read({"local", "--resume", "-j", "2", "--retries", "0"});
+  EXPECT_TRUE(resumed->resume);
+  EXPECT_EQ(resumed->jobs, 2);
+  EXPECT_EQ(resumed->retries, 0);
+  EXPECT_FALSE(read({"local"})->resume);
+  const auto fromBands = read({"glue", "--from-bands", "--timeout", "5"});
+  EXPECT_TRUE(fromBands->fromBands);
+  EXPECT_EQ(fromBands->timeoutSeconds, 5);
 
   const auto slurm = read({"slurm", "--wait", "--", "--partition=render", "-o", "log-%j"});
   EXPECT_EQ(slurm->command, Command::slurm);
@@ -46,15 +58,6 @@ TEST(CommandLine, ReadsEachCommandAndItsOptions) {
   EXPECT_TRUE(read({"slurm", "--follow"})->slurm.follow);
 
   EXPECT_EQ(read({"reset"})->command, Command::reset);
-  const auto resumed = read({"local", "--retries", "2", "-j2", "--resume"});
-  EXPECT_TRUE(resumed->resume);
-  EXPECT_EQ(resumed->retries, 2);
-  EXPECT_EQ(resumed->jobs, 2);
-  EXPECT_EQ(read({"part", "2", "--retries", "1", "--no-glue"})->retries, 1);
-  EXPECT_TRUE(read({"glue", "--from-bands", "--timeout", "5"})->fromBands);
-  const auto slurmResumed = read({"slurm", "--resume", "--retries", "3", "--wait"});
-  EXPECT_TRUE(slurmResumed->slurm.resume);
-  EXPECT_EQ(slurmResumed->slurm.retries, 3);
 }
 
 TEST(CommandLine, RefusesWhatMakesNoCommand) {
@@ -83,12 +86,12 @@ TEST(CommandLine, RefusesWhatMakesNoCommand) {
       {"slurm", "-j", "0"},
       {"slurm", "--follow", "--wait"},
       {"slurm", "--follow", "--", "-p", "x"},
-      {"slurm", "--follow", "--resume"},
       {"reset", "--all"},
-      {"local", "--resume", "--resume"},
-      {"local", "--retries"},
-      {"local", "--retries", "-1"},
+      {"part", "1", "--retries"},
+      {"part", "1", "--retries", "-1"},
+      {"part", "1", "--retries", "1", "--retries", "2"},
       {"part", "1", "--resume"},
+      {"local", "--resume", "--resume"},
       {"glue", "--from-bands", "--from-bands"},
   };
   for (const Words& words : refused) {

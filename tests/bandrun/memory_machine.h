@@ -50,6 +50,17 @@ class MemoryHost : public Host {
     times.erase(resolve(path));
     return std::nullopt;
   }
+  std::optional<std::string> replaceFiles(
+      const std::vector<std::pair<std::string, std::string>>& replacements) override {
+    for (const auto& [path, bytes] : replacements) {
+      if (unwritable.contains(resolve(path))) return "Read-only file system";
+    }
+    for (const auto& [path, bytes] : replacements) {
+      files[resolve(path)] = bytes;
+      replaced.push_back(resolve(path));
+    }
+    return std::nullopt;
+  }
   std::vector<std::string> directoryEntries(const std::string& path) override {
     std::vector<std::string> names = entriesOf(path);
     ++looks;
@@ -161,6 +172,7 @@ class MemoryHost : public Host {
   std::map<char, std::string> drives;  // DOS_DRIVE_X
   std::vector<std::string> written;
   std::vector<std::string> removed;
+  std::vector<std::string> replaced;  // by replaceFiles
   std::int64_t now = 0;
   // The wall clock (Unix ms): each write and pause moves it; a file put in `files` without a
   // time in `times` is from the epoch, older than anything a run writes.
@@ -201,6 +213,11 @@ class ScriptedPrograms : public Programs {
     return {id, {}};
   }
 
+  Started startWith(const std::vector<std::string>& arguments, const ChildSetup& setup) override {
+    setups.push_back(setup);
+    return start(arguments);
+  }
+
   Ended waitForAny(std::span<const ChildId> ids) override {
     ChildId chosen = ids.front();
     if (endFirst) {
@@ -234,6 +251,7 @@ class ScriptedPrograms : public Programs {
   // What a program whose output is read prints, and how it ends.
   std::function<ProgramEnd(const std::vector<std::string>&, std::string& output)> collect;
   std::function<bool(const std::vector<std::string>&)> endFirst;  // which running one ends
+  std::vector<ChildSetup> setups;                                  // of each startWith
   std::vector<std::vector<std::string>> started;
   std::vector<std::vector<std::string>> ended;
   std::map<ChildId, std::vector<std::string>> running;

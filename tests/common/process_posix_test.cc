@@ -25,6 +25,18 @@ ProcessEnd run(const Arguments& arguments) {
   return waitForProcess(start.id);
 }
 
+// A child's processor time, and that of the children it waited for: bandrun balance's estimate
+// times bandrender and the renderer it runs so.
+TEST(StartProcess, ReportsTheProcessorTimeOfTheChildAndItsChildren) {
+  const std::string busy = "i=0; while [ $i -lt 300000 ]; do i=$((i+1)); done";
+  const ProcessEnd idle = run({"sleep", "0.2"});
+  const ProcessEnd alone = run({"sh", "-c", busy});
+  const ProcessEnd grandchild = run({"sh", "-c", "sh -c '" + busy + "'; true"});
+  EXPECT_LT(idle.cpuMilliseconds, 100);
+  EXPECT_GT(alone.cpuMilliseconds, 100);
+  EXPECT_GT(grandchild.cpuMilliseconds, alone.cpuMilliseconds / 2);
+}
+
 TEST(StartProcess, ReportsHowTheChildEnded) {
   const struct {
     Arguments arguments;

@@ -1,8 +1,9 @@
 // Test support: stands in for POV-Ray for Windows in a whole job under Wine. A Linux program
 // that a Windows program starts under Wine is not waited for, so this Windows program runs the
 // Linux POV-Ray through Wine's own spawn call and waits for it: in this program's current
-// directory, with the same arguments, the file names of +I and +O turned into Unix paths. Its
-// exit status is POV-Ray's.
+// directory, with the same arguments, the file names of +I and +O turned into Unix paths, and
+// without POV-Ray for Windows' own /EXIT (any case), which the Linux POV-Ray does not know. Its
+// exit status is POV-Ray's. Copied as pvengine64.exe it stands in for that name.
 //   povray.exe ARGUMENTS...
 #include <windows.h>
 
@@ -50,6 +51,13 @@ std::string translated(const std::string& argument) {
   return argument;
 }
 
+// POV-Ray for Windows: render, then end rather than stay open.
+bool isExitOption(const std::string& argument) {
+  std::string lowered = argument;
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lowered == "/exit";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,7 +65,9 @@ int main(int argc, char** argv) {
   if (spawn == nullptr || unixNameFunction() == nullptr) return kNotRun;
   std::vector<std::string> words{"/bin/sh", "-c", "cd \"$0\" && exec povray \"$@\"",
                                  unixPath(".")};
-  for (int index = 1; index < argc; ++index) words.push_back(translated(argv[index]));
+  for (int index = 1; index < argc; ++index) {
+    if (!isExitOption(argv[index])) words.push_back(translated(argv[index]));
+  }
   std::vector<char*> unixArgv;
   for (std::string& word : words) unixArgv.push_back(word.data());
   unixArgv.push_back(nullptr);

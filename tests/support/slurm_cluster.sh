@@ -3,9 +3,11 @@
 # pid files. Nothing is started by a service manager and nothing outside the directory is
 # touched; the daemons are stopped by their process ids.
 #
-#   start_slurm_cluster DIR   starts munged, slurmctld and slurmd, exports SLURM_CONF, and
-#                             returns once the node takes jobs; status 1 (with the logs on
-#                             standard error) when it does not come up
+#   start_slurm_cluster DIR [CPUS]
+#                             starts munged, slurmctld and slurmd with a node of CPUS
+#                             processors (default 4), exports SLURM_CONF, and returns once the
+#                             node takes jobs; status 1 (with the logs on standard error) when
+#                             it does not come up
 #   stop_slurm_cluster        stops the three daemons by pid; safe to call twice, and from a trap
 #   stop_slurm_controller, start_slurm_controller
 #                             slurmctld alone, as a restart of the controller
@@ -25,7 +27,7 @@ PY
 }
 
 slurm_write_conf() {
-  local dir=$1 host=$2 controller_port=$3 node_port=$4
+  local dir=$1 host=$2 controller_port=$3 node_port=$4 cpus=$5
   cat > "$dir/slurm.conf" <<CONF
 ClusterName=bandfarm-test
 SlurmctldHost=$host(127.0.0.1)
@@ -49,7 +51,7 @@ ReturnToService=2
 SchedulerParameters=sched_interval=1
 MinJobAge=300
 MpiDefault=none
-NodeName=$host NodeAddr=127.0.0.1 CPUs=4 State=UNKNOWN
+NodeName=$host NodeAddr=127.0.0.1 CPUs=$cpus State=UNKNOWN
 PartitionName=test Nodes=$host Default=YES MaxTime=INFINITE State=UP
 CONF
 }
@@ -63,7 +65,7 @@ slurm_show_logs() {
 }
 
 start_slurm_cluster() {
-  local dir=$1 host ports
+  local dir=$1 cpus=${2:-4} host ports
   slurm_cluster_dir=$dir
   host=$(hostname -s)
   read -r -a ports < <(slurm_free_ports)
@@ -71,7 +73,7 @@ start_slurm_cluster() {
   chmod 700 "$dir/munge"
   head -c 1024 /dev/urandom > "$dir/munge/munge.key"
   chmod 600 "$dir/munge/munge.key"
-  slurm_write_conf "$dir" "$host" "${ports[0]}" "${ports[1]}"
+  slurm_write_conf "$dir" "$host" "${ports[0]}" "${ports[1]}" "$cpus"
   export SLURM_CONF=$dir/slurm.conf
 
   munged --force --key-file="$dir/munge/munge.key" --socket="$dir/munge/munge.sock" \

@@ -12,21 +12,9 @@ set -euo pipefail
 : "${BANDJOBS:?}" "${BANDCAT:?}" "${BANDRENDER:?}" "${POVRAY_STUB:?}" "${WINE_RUN:?}"
 : "${BINARY_DIR:?}" "${SOURCE_DIR:?}"
 source "$(dirname "$0")/../support/test_lib.sh"
+source "$(dirname "$0")/../support/cmd_job.sh"
 drive_letter=n
-drive="$BINARY_DIR/wineprefix/dosdevices/$drive_letter:"
-waiting=()
-cleanup() {
-  for pid in "${waiting[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -f "$drive"
-}
-at_exit cleanup
-
-"$WINE_RUN" cmd /c exit 0  # the prefix exists before its drive is mapped
-[ ! -e "$drive" ] || { echo "drive $drive_letter: is taken in the test prefix" >&2; exit 1; }
-ln -s "$scratch" "$drive"
-
-# Runs batch file NAME in a cmd of its own, on the drive, in directory \JOB.
-run_part() { "$WINE_RUN" cmd /c "cd /d $drive_letter:\\$1 && $2" </dev/null; }
+share_as_drive "$drive_letter" "$scratch"
 
 # One job: its directory, the dimensions and part count, the switches after "bandrender povray".
 job() {
@@ -45,23 +33,8 @@ job() {
   fi
   [ -f "$dir/glue.bat" ] || { fail "$case: no glue.bat"; return; }
 
-  # The last part first: its glue.bat must wait until the others have written their flags.
-  run_part "$name" "part$parts.bat" >"$dir/last.log" 2>&1 &
-  local last=$!
-  waiting+=("$last")
-  sleep 2
-  [ ! -e "$dir/chess.TGA" ] || fail "$case: glued before the other parts ran"
-  kill -0 "$last" 2>/dev/null || fail "$case: the last part did not wait for the others"
-  for ((n = 1; n < parts; n++)); do
-    run_part "$name" "part$n.bat" >"$dir/part$n.log" 2>&1 || fail "$case: part$n.bat: status $?"
-  done
-  wait "$last" || true  # the status of glue.bat's closing "beep" and "exit" tells nothing
-
-  local full="$dir/full.tga" reference="$dir/reference.tga"
-  povray -d +ft "$@" "+w$width" "+h$height" "+I$SOURCE_DIR/samples/chess.pov" "+O$full" \
-    >/dev/null 2>&1
-  head -c $((18 + 3 * width * height)) "$full" >"$reference"
-  cmp -s "$reference" "$dir/chess.TGA" || fail "$case: chess.TGA differs from the full render"
+  run_parts "$case" "$dir" "$drive_letter:\\$name" "$parts" "$dir/chess.TGA"
+  check_full_render "$case" "$dir/chess.TGA" "$SOURCE_DIR/samples/chess.pov" "$width" "$height" "$@"
   [ "$(tr -d '\r ' <"$dir/processed.txt" 2>/dev/null)" = chess ] ||
     fail "$case: process.bat was not called with chess"
   local left
