@@ -246,8 +246,8 @@ std::string partKept(int part, long long bandTimeMs) {
 }
 
 std::string localStopped() {
-  return "bandrun: stopped; the parts that rendered are kept: bandrun local --resume finishes "
-         "the job\n";
+  return "bandrun: stopped: bandrun local --resume finishes the job, keeping the parts that are "
+         "done\n";
 }
 
 std::string lockHolder(const std::string& computer, long long process, long long sinceMs) {

@@ -81,7 +81,7 @@ kill -TERM "$bandrun"
 status=0
 wait "$bandrun" || status=$?
 [ "$status" = 143 ] || fail "stopped: status $status, not 143"
-grep -aq '^bandrun: stopped; the parts that rendered are kept: bandrun local --resume finishes the job' \
+grep -aq '^bandrun: stopped: bandrun local --resume finishes the job, keeping the parts that are done' \
   "$scratch/stopped.txt" || fail "stopped: not told that local --resume finishes the job"
 cp "$scratch/part3.bat" "$scratch/part4.bat" "$job/"
 local_run after-stop --resume
