@@ -34,6 +34,8 @@ std::string faultText(bandfarm::StartFault fault) {
       return "not an executable program";
     case bandfarm::StartFault::noResources:
       return "no room for another process";
+    case bandfarm::StartFault::argumentsTooLong:
+      return "argument list too long";
     case bandfarm::StartFault::other:
     case bandfarm::StartFault::none:
       break;
