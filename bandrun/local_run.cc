@@ -2,11 +2,11 @@
 
 #include <map>
 
-#include "bandrun/band_currency.h"
 #include "bandrun/job_checks.h"
 #include "bandrun/job_parts.h"
 #include "bandrun/messages.h"
 #include "bandrun/part_run.h"
+#include "bandrun/resume.h"
 
 namespace bandrun {
 namespace {
@@ -31,27 +31,6 @@ class PartOutcomes {
 
 }  // namespace
 
-// The parts of the job still to render: all of them, or with `resume` those not done. A kept
-// part's flag is written anew, so that the glue finds it current.
-std::vector<int> partsToRender(Machine& machine, const JobParts& job, bool resume,
-                               PartOutcomes& outcomes) {
-  std::vector<int> parts;
-  for (int part = 1; part <= job.count(); ++part) {
-    const PartSteps& steps = job.parts[part - 1];
-    const PartDoneness doneness =
-        resume ? partDoneness(machine.host, part, steps) : PartDoneness{NotDone::noBand};
-    if (!doneness.done()) {
-      parts.push_back(part);
-      continue;
-    }
-    machine.console.print(messages::partKept(part, doneness.bandTime));
-    if (const std::string fault = writeFlag(machine, part, steps, steps.flagText); !fault.empty()) {
-      outcomes.record(part, Failure{kExitFailed, fault});
-    }
-  }
-  return parts;
-}
-
 Outcome runLocal(Machine& machine, const LocalOptions& options) {
   Result<JobParts> read = readJobParts(machine);
   if (const Failure* failed = failureOf(read)) return *failed;
@@ -59,8 +38,11 @@ Outcome runLocal(Machine& machine, const LocalOptions& options) {
   if (Outcome failed = checkJob(machine, job)) return failed;
   const std::size_t atOnce = static_cast<std::size_t>(options.jobs.value_or(job.count()));
 
+  Result<std::vector<int>> toRender = partsToRender(machine, job, options.resume);
+  if (const Failure* failed = failureOf(toRender)) return *failed;
+  const std::vector<int>& parts = std::get<std::vector<int>>(toRender);
   PartOutcomes outcomes;
-  const std::vector<int> parts = partsToRender(machine, job, options.resume, outcomes);
+  machine.programs.sayWhenStopped(messages::localStopped());
   std::map<ChildId, int> running;  // child -> its part
   std::map<int, std::unique_ptr<PartLock>> locks;
   std::map<int, int> retriesMade;
@@ -101,6 +83,7 @@ Outcome runLocal(Machine& machine, const LocalOptions& options) {
     outcomes.record(part, finishPart(machine, part, steps, ended.end));
     locks.erase(part);
   }
+  machine.programs.sayWhenStopped("");
   if (Outcome failed = outcomes.combined()) return failed;
   return runGlueCall(machine, job);
 }

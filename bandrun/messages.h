@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "bandrun/slurm_jobs.h"
 #include "bandrun/band_currency.h"
+#include "bandrun/slurm_jobs.h"
 
 namespace bandrun::messages {
 
@@ -52,6 +52,7 @@ std::string renderFailed(int part, const std::string& cause);
 std::string flagUnwritable(int part, const std::string& flagPath, const std::string& reason);
 std::string partDone(int part);
 std::string partKept(int part, long long bandTimeMs);
+std::string localStopped();
 std::string tryFailed(int part, int tryNumber, int tries, const std::string& cause,
                       int pauseMilliseconds);
 std::string partHeld(int part, const std::string& holder, const std::string& lockPath);
@@ -83,6 +84,9 @@ std::string resetDone(int flags, int bands, int logs, int states);
 
 // Slurm.
 std::string submissionFailed(const std::string& what, const std::string& end);
+std::string everyPartDone();
+std::string submittedTasks(const std::string& arrayJob, const std::vector<int>& parts,
+                           const std::string& glueJob);
 std::string submitted(const std::string& arrayJob, int parts, const std::string& glueJob);
 std::string slurmPartEnded(int part, const std::string& state);
 std::string slurmPartFailed(int part, const std::string& state, const std::string& exitCode,
