@@ -18,6 +18,8 @@ struct SlurmRequest {
   bool follow = false;                       // --follow: follow the recorded jobs, submit none
   bool parsable = false;                     // --parsable: print the two job ids alone
   std::optional<int> atOnce{};               // -j N: at most N parts at once
+  bool resume = false;                       // --resume: submit only the parts not done
+  std::optional<int> retries{};              // --retries K: passed to each task
   std::vector<std::string> sbatchOptions{};  // what follows "--"
 };
 

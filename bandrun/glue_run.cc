@@ -87,7 +87,7 @@ class FlagJudge {
     std::optional<PartSteps> steps;
     if (part > 0) {
       Result<PartSteps> read = readPart(machine_, part);
-      if (!failureOf(read)) steps = std::get<PartSteps>(std::move(read));
+      if (failureOf(read) == nullptr) steps = std::get<PartSteps>(std::move(read));
     }
     return steps_.emplace(part, std::move(steps)).first->second;
   }

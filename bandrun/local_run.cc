@@ -1,37 +1,13 @@
 #include "bandrun/local_run.h"
 
-#include "bandrun/band_currency.h"
 #include "bandrun/job_checks.h"
 #include "bandrun/job_parts.h"
 #include "bandrun/messages.h"
 #include "bandrun/part_renders.h"
 #include "bandrun/part_run.h"
+#include "bandrun/resume.h"
 
 namespace bandrun {
-namespace {
-
-// The parts of the job still to render: all of them, or with `resume` those not done. A kept
-// part's flag is written anew, so that the glue finds it current.
-PartsToRender partsToRender(Machine& machine, const JobParts& job, bool resume,
-                                 PartOutcomes& outcomes) {
-  PartsToRender parts;
-  for (int part = 1; part <= job.count(); ++part) {
-    const PartSteps& steps = job.parts[part - 1];
-    const PartDoneness doneness =
-        resume ? partDoneness(machine.host, part, steps) : PartDoneness{NotDone::noBand, 0, {}};
-    if (!doneness.done()) {
-      parts.emplace(part, &steps);
-      continue;
-    }
-    machine.console.print(messages::partKept(part, doneness.bandTime));
-    if (const std::string fault = writeFlag(machine, part, steps, steps.flagText); !fault.empty()) {
-      outcomes.record(part, Failure{kExitFailed, fault});
-    }
-  }
-  return parts;
-}
-
-}  // namespace
 
 Outcome runLocal(Machine& machine, const LocalOptions& options) {
   Result<JobParts> read = readJobParts(machine);
@@ -40,9 +16,16 @@ Outcome runLocal(Machine& machine, const LocalOptions& options) {
   if (Outcome failed = checkJob(machine, job)) return failed;
   const auto atOnce = static_cast<std::size_t>(options.jobs.value_or(job.count()));
 
-  PartOutcomes outcomes;
-  const PartsToRender parts = partsToRender(machine, job, options.resume, outcomes);
-  outcomes.add(renderParts(machine, parts, {atOnce, job.count(), options.retries}));
+  Result<std::vector<int>> toRender = partsToRender(machine, job, options.resume);
+  if (const Failure* failed = failureOf(toRender)) return *failed;
+  PartsToRender parts;
+  for (const int part : std::get<std::vector<int>>(toRender)) {
+    parts.emplace(part, &job.parts[part - 1]);
+  }
+  machine.programs.sayWhenStopped(messages::localStopped());
+  const PartOutcomes outcomes =
+      renderParts(machine, parts, {atOnce, job.count(), options.retries});
+  machine.programs.sayWhenStopped("");
   if (Outcome failed = outcomes.combined()) return failed;
   return runGlueCall(machine, job);
 }

@@ -38,10 +38,13 @@ std::string seconds(std::int64_t milliseconds) {
 
 // A Unix time in milliseconds as this computer's clock shows it.
 std::string localTime(long long unixMs, const char* format) {
-  const std::time_t seconds = static_cast<std::time_t>(unixMs / 1000);
+  const auto seconds = static_cast<std::time_t>(unixMs / 1000);
   std::tm local{};
   char text[32] = "?";
-  if (localtime_r(&seconds, &local) != nullptr) std::strftime(text, sizeof text, format, &local);
+  if (localtime_r(&seconds, &local) == nullptr ||
+      std::strftime(text, sizeof text, format, &local) == 0) {
+    return "?";
+  }
   return text;
 }
 
@@ -55,7 +58,8 @@ std::string usage() {
   return "Usage: bandrun part N [--no-glue] [--retries K]\n"
          "       bandrun glue [--timeout SECONDS] [--from-bands]\n"
          "       bandrun local [-j N] [--resume] [--retries K]\n"
-         "       bandrun slurm [--wait] [-j N] [--parsable] [-- SBATCH-OPTIONS...]\n"
+         "       bandrun slurm [--wait] [-j N] [--parsable] [--resume] [--retries K]\n"
+         "                     [-- SBATCH-OPTIONS...]\n"
          "       bandrun slurm --follow\n"
          "       bandrun reset\n"
          "       bandrun status [--json]\n"
@@ -78,9 +82,9 @@ std::string usage() {
          "  balance   estimates what each row costs, then moves the parts' rows (the -s and -e\n"
          "            numbers) so that every part costs about the same, or as much more as its\n"
          "            weight (the computer's relative speed) says\n"
-         "  --resume  renders only the parts whose band is not done, keeping the others\n"
-         "  --retries K  tries a failed render again up to K times, after 5 s, 10 s, 20 s...\n"
-         "  --from-bands glues when every part's band is done, without the flags\n";
+         "  --resume      renders (submits) only the parts whose band is not done\n"
+         "  --retries K   tries a failed render again up to K times, after 5 s, 10 s, 20 s...\n"
+         "  --from-bands  glues when every part's band is done, without the flags\n";
 }
 
 std::string version() { return std::string("bandrun ") + bandfarm::kVersion + "\n"; }
@@ -263,6 +267,11 @@ std::string partKept(int part, long long bandTimeMs) {
   return "bandrun: " + partName(part) + ": done " + localTime(bandTimeMs, "%H:%M") + ", kept\n";
 }
 
+std::string localStopped() {
+  return "bandrun: stopped: bandrun local --resume finishes the job, keeping the parts that are "
+         "done\n";
+}
+
 std::string lockHolder(const std::string& computer, long long process, long long sinceMs) {
   const std::string since = localTime(sinceMs, "%Y-%m-%d %H:%M:%S");
   return "computer " + (computer.empty() ? std::string("?") : computer) + ", process " +
@@ -396,6 +405,20 @@ std::string notGluedFromBands() {
 
 std::string submissionFailed(const std::string& what, const std::string& end) {
   return kFailure + "sbatch " + end + ": the " + what + " was not submitted\n";
+}
+
+std::string everyPartDone() { return "bandrun: every part is done: only the glue, here\n"; }
+
+std::string submittedTasks(const std::string& arrayJob, const std::vector<int>& parts,
+                           const std::string& glueJob) {
+  std::vector<std::string> numbers;
+  std::vector<std::string> tasks;
+  for (const int part : parts) {
+    numbers.push_back(std::to_string(part));
+    tasks.push_back(arrayJob + "_" + std::to_string(part));
+  }
+  return "bandrun: parts " + listed(numbers) + ": Slurm job " + arrayJob + " (tasks " +
+         listed(tasks) + "); glue: Slurm job " + glueJob + "\n";
 }
 
 std::string submitted(const std::string& arrayJob, int parts, const std::string& glueJob) {

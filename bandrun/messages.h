@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "bandrun/slurm_jobs.h"
 #include "bandrun/band_currency.h"
+#include "bandrun/slurm_jobs.h"
 
 namespace bandrun::messages {
 
@@ -56,6 +56,7 @@ std::string logUnwritable(const std::string& log, const std::string& reason);
 std::string flagUnwritable(int part, const std::string& flagPath, const std::string& reason);
 std::string partDone(int part, std::int64_t milliseconds);
 std::string partKept(int part, long long bandTimeMs);
+std::string localStopped();
 std::string tryFailed(int part, int tryNumber, int tries, const std::string& cause,
                       int pauseMilliseconds);
 std::string partHeld(int part, const std::string& holder, const std::string& lockPath);
@@ -98,6 +99,9 @@ std::string previewHolds(const std::string& name, const std::vector<int>& parts,
 
 // Slurm.
 std::string submissionFailed(const std::string& what, const std::string& end);
+std::string everyPartDone();
+std::string submittedTasks(const std::string& arrayJob, const std::vector<int>& parts,
+                           const std::string& glueJob);
 std::string submitted(const std::string& arrayJob, int parts, const std::string& glueJob);
 std::string slurmPartEnded(int part, const std::string& state);
 std::string slurmPartFailed(int part, const std::string& state, const std::string& exitCode,

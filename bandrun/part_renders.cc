@@ -105,10 +105,6 @@ void PartOutcomes::record(int part, Outcome outcome) {
   if (outcome) failures_.emplace(part, std::move(*outcome));
 }
 
-void PartOutcomes::add(const PartOutcomes& other) {
-  failures_.insert(other.failures_.begin(), other.failures_.end());
-}
-
 Outcome PartOutcomes::combined() const {
   if (failures_.empty()) return std::nullopt;
   Failure all{failures_.begin()->second.status, ""};

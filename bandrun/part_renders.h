@@ -14,8 +14,6 @@ namespace bandrun {
 class PartOutcomes {
  public:
   void record(int part, Outcome outcome);
-  // Those of `other` too.
-  void add(const PartOutcomes& other);
   // Every failed part named; the status is the first failed part's.
   Outcome combined() const;
 

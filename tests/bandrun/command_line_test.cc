@@ -58,6 +58,9 @@ TEST(CommandLine, ReadsEachCommandAndItsOptions) {
   EXPECT_TRUE(read({"slurm", "--follow"})->slurm.follow);
 
   EXPECT_EQ(read({"reset"})->command, Command::reset);
+  const auto slurmResumed = read({"slurm", "--resume", "--retries", "2", "--wait"});
+  EXPECT_TRUE(slurmResumed->slurm.resume);
+  EXPECT_EQ(slurmResumed->slurm.retries, 2);
 
   EXPECT_EQ(read({"status"})->command, Command::status);
   EXPECT_FALSE(read({"status"})->json);
@@ -94,6 +97,8 @@ TEST(CommandLine, RefusesWhatMakesNoCommand) {
       {"slurm", "--follow", "--wait"},
       {"slurm", "--follow", "--", "-p", "x"},
       {"reset", "--all"},
+      {"slurm", "--follow", "--resume"},
+      {"slurm", "--retries", "1", "--retries", "1"},
       {"part", "1", "--retries"},
       {"part", "1", "--retries", "-1"},
       {"part", "1", "--retries", "1", "--retries", "2"},

@@ -35,7 +35,7 @@ class PartDone : public ::testing::Test {
   PartSteps steps(int part) { return std::get<PartSteps>(readPart(memory.machine, part)); }
   NotDone notDone(int part) { return partDoneness(host(), part, steps(part)).notDone; }
   // The record of a render of part N by bandrun, as it is left when it ended.
-  void recordRender(int part, const std::string& state, Fingerprint fingerprint) {
+  void recordRender(int part, const std::string& state, const Fingerprint& fingerprint) {
     host().files["/job/" + partRecordPath(part)] =
         "start=" + std::to_string(kInputs + 1) + "\nstate=" + state +
         "\nline=" + fingerprint.line + "\nscene=" + fingerprint.scene +
@@ -98,7 +98,9 @@ TEST_F(PartDone, ABandBandrunRenderedIsDoneOnlyWithTodaysFingerprint) {
   recordRender(2, "failed", today);
   EXPECT_EQ(notDone(2), NotDone::renderUnended);
 
-  Fingerprint otherLine = today, otherScene = today, otherRenderer = today;
+  Fingerprint otherLine = today;
+  Fingerprint otherScene = today;
+  Fingerprint otherRenderer = today;
   otherLine.line += " +a0.3";
   otherScene.scene = "0123456789abcdef";
   otherRenderer.renderer = "/usr/bin/povray 3.8";
@@ -131,8 +133,14 @@ TEST_F(PartDone, ResumeWithEveryPartDoneOnlyGlues) {
 }
 
 TEST_F(PartDone, WithoutResumeEveryPartRenders) {
+  memory.programs.actions["bandrender"] = [this](const Words&) {
+    EXPECT_NE(memory.programs.stopText.find("bandrun local --resume finishes the job"),
+              std::string::npos);
+    return ProgramEnd{};
+  };
   EXPECT_EQ(runLocal(memory.machine, {}), std::nullopt);
   EXPECT_EQ(renderedParts(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(memory.programs.stopText, "");  // said only while parts render
 }
 
 TEST_F(PartDone, GlueFromBandsGluesWhenEveryPartIsDone) {

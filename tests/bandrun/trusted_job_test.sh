@@ -46,9 +46,9 @@ same_as_full_render "$job" || fail "earlier flag: the picture differs from the f
 job="$scratch/twice"
 new_job "$job" 2
 mkdir "$scratch/held"
-cp "$SOURCE_DIR/tests/support/held_bandrender.sh" "$scratch/held/bandrender"
+cp "$SOURCE_DIR/tests/support/stand_in_bandrender.sh" "$scratch/held/bandrender"
 sed -i "s|^POVRAY |$scratch/held/bandrender povray |" "$job"/part?.bat
-export HELD_RENDER_RELEASE="$job/release" HELD_RENDER_BANDRENDER="$bandrender"
+export STAND_IN_RELEASE="$job/release" STAND_IN_BANDRENDER="$bandrender"
 (cd "$job" && exec timeout 120 "$BANDRUN" local > "$job/first.txt" 2>&1) &
 first=$!
 wait_until "the first run holding both parts' locks" \
