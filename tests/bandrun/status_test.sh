@@ -32,9 +32,9 @@ status_is 1 'part 1   not started' 'part 4   not started' 'glue     waiting for 
 
 # Part 1 held by a stand-in before its render: rendering, here, by that bandrun's process.
 mkdir "$scratch/held"
-cp "$SOURCE_DIR/tests/support/held_bandrender.sh" "$scratch/held/bandrender"
+cp "$SOURCE_DIR/tests/support/stand_in_bandrender.sh" "$scratch/held/bandrender"
 sed -i "s|^POVRAY |$scratch/held/bandrender povray |" "$job/part1.bat"
-export HELD_RENDER_RELEASE="$job/release" HELD_RENDER_BANDRENDER="$bandrender"
+export STAND_IN_RELEASE="$job/release" STAND_IN_BANDRENDER="$bandrender"
 (cd "$job" && exec "$BANDRUN" part 1 --no-glue > /dev/null 2>&1) &
 held=$!
 wait_until "part 1's lock taken" test -e "$job/.bandrun/part1.lock"
