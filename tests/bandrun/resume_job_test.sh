@@ -11,15 +11,6 @@ bandrender="$(dirname "$BANDRUN")/bandrender"
 export BANDRUN_RETRY_PAUSE_MS=20 STAND_IN_BANDRENDER="$bandrender"
 cp "$SOURCE_DIR/tests/support/stand_in_bandrender.sh" "$scratch/bandrender"
 
-wait_until() {  # WHAT COMMAND...: COMMAND succeeds within a minute, or WHAT is a failure
-  local what=$1 deadline=$((SECONDS + 60))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || { fail "never: $what"; return 1; }
-    sleep 0.05
-  done
-}
-
 job="$scratch/job"
 mkdir "$job" && cp "$SOURCE_DIR/samples/chess.pov" "$job/"
 (cd "$job" && printf '64\n48\n4\n' | env -u GLUE -u SCENE "$BANDJOBS" chess > /dev/null)
