@@ -29,7 +29,8 @@ std::string contentHash(std::string_view bytes) {
     hash *= 1099511628211ULL;
   }
   char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  static_cast<void>(
+      std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash)));
   return text;
 }
 
@@ -74,7 +75,7 @@ bool coversTheBand(Host& host, const std::string& band, const BandShape& shape) 
   constexpr std::uint64_t kBytesPerPixel = 3;
   Result<std::string> read = host.readFileStart(band, kHeaderSize);
   const std::optional<std::uint64_t> size = host.fileSize(band);
-  if (failureOf(read) || !size || std::get<std::string>(read).size() != kHeaderSize) return false;
+  if (failureOf(read) != nullptr || !size || std::get<std::string>(read).size() != kHeaderSize) return false;
   const auto byte = [&read](std::size_t at) {
     return static_cast<unsigned char>(std::get<std::string>(read)[at]);
   };
@@ -130,7 +131,7 @@ FlagReading readFlag(Host& host, const std::string& path, const CurrencyLimit& l
   // A flag is a line or two; more is no flag of a failure.
   constexpr std::size_t kFlagBytes = 4096;
   Result<std::string> text = host.readFileStart(path, kFlagBytes);
-  if (failureOf(text)) return {FlagState::succeeded, ""};
+  if (failureOf(text) != nullptr) return {FlagState::succeeded, ""};
   if (std::optional<std::string> cause = failureOfFlag(std::get<std::string>(text))) {
     return {FlagState::failed, *cause};
   }
@@ -159,7 +160,7 @@ Fingerprint fingerprintOf(Host& host, const PartSteps& steps) {
   if (const std::optional<std::string> scene = renderSwitch(steps, 'i')) {
     if (const std::optional<std::string> path = scenePath(host, *scene)) {
       Result<std::string> content = host.readFile(*path);
-      if (!failureOf(content)) fingerprint.scene = contentHash(std::get<std::string>(content));
+      if (failureOf(content) == nullptr) fingerprint.scene = contentHash(std::get<std::string>(content));
     }
   }
   fingerprint.renderer = host.programIdentity(kRendererProgram).value_or("");
@@ -172,19 +173,21 @@ PartDoneness partDoneness(Host& host, int part, const PartSteps& steps) {
   const std::optional<BandShape> shape = bandShapeOf(steps);
   const std::optional<std::string> mapped =
       bandName ? host.hostPathOfDosName(*bandName) : std::nullopt;
-  if (!mapped || !shape) return {NotDone::noBandName};
+  if (!mapped || !shape) return {.notDone = NotDone::noBandName};
   const std::string band = host.pathIgnoringCase(*mapped);
   const std::optional<std::int64_t> time = host.modificationTime(band);
-  if (!time) return {NotDone::noBand};
-  if (!coversTheBand(host, band, *shape)) return {NotDone::otherRows};
+  if (!time) return {.notDone = NotDone::noBand};
+  if (!coversTheBand(host, band, *shape)) return {.notDone = NotDone::otherRows};
   doneness.limit = currencyLimit(host, part, steps);
   if (isEarlierRun(host, band, doneness.limit)) {
     doneness.notDone = NotDone::earlier;
     return doneness;
   }
   if (const std::optional<RenderRecord> render = readRenderRecord(host, part)) {
-    if (render->state != kRenderedState) return {NotDone::renderUnended};
-    if (!(render->fingerprint == fingerprintOf(host, steps))) return {NotDone::otherFingerprint};
+    if (render->state != kRenderedState) return {.notDone = NotDone::renderUnended};
+    if (render->fingerprint != fingerprintOf(host, steps)) {
+      return {.notDone = NotDone::otherFingerprint};
+    }
   }
   doneness.bandTime = *time;
   return doneness;

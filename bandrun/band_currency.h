@@ -74,7 +74,7 @@ enum class NotDone {
 struct PartDoneness {
   NotDone notDone = NotDone::none;
   std::int64_t bandTime = 0;  // done: the band image's time (Unix ms)
-  CurrencyLimit limit;        // earlier: what it is older than
+  CurrencyLimit limit{};      // earlier: what it is older than
   bool done() const { return notDone == NotDone::none; }
 };
 

@@ -65,17 +65,17 @@ Outcome nothingLeft(const Words& words) {
 }
 
 // "--retries K": the value follows the option.
-Outcome takeRetries(Words& words, CommandLine& line) {
-  Result<int> retries = number(kRetriesOption, words.take(), 0);
-  if (const Failure* failed = failureOf(retries)) return *failed;
-  line.retries = std::get<int>(retries);
+Outcome takeRetries(Words& words, std::optional<int>& retries) {
+  Result<int> value = number(kRetriesOption, words.take(), 0);
+  if (const Failure* failed = failureOf(value)) return *failed;
+  retries = std::get<int>(value);
   return std::nullopt;
 }
 
 // An option that every rendering command takes once: nothing when `word` is none of them.
 std::optional<Outcome> takeRenderOption(const std::string& word, Words& words,
                                         CommandLine& line) {
-  if (word == kRetriesOption && !line.retries) return takeRetries(words, line);
+  if (word == kRetriesOption && !line.retries) return takeRetries(words, line.retries);
   return std::nullopt;
 }
 
@@ -139,6 +139,7 @@ bool takeSlurmFlag(const std::string& word, SlurmRequest& request) {
   if (word == "--wait") flag = &request.wait;
   if (word == "--follow") flag = &request.follow;
   if (word == "--parsable") flag = &request.parsable;
+  if (word == "--resume") flag = &request.resume;
   if (flag == nullptr || *flag) return false;
   *flag = true;
   return true;
@@ -150,6 +151,10 @@ Result<CommandLine> readSlurm(Words words) {
   while (!words.empty() && words.front() != "--") {
     const std::string word = *words.take();
     if (takeSlurmFlag(word, request)) continue;
+    if (word == kRetriesOption && !request.retries) {
+      if (Outcome failed = takeRetries(words, request.retries)) return *failed;
+      continue;
+    }
     if (!isJobsOption(word) || request.atOnce) return notUnderstood(word);
     Result<int> atOnce = jobsValue(word, words);
     if (const Failure* failed = failureOf(atOnce)) return *failed;
@@ -157,8 +162,8 @@ Result<CommandLine> readSlurm(Words words) {
   }
   if (words.take()) request.sbatchOptions.assign(words.rest().begin(), words.rest().end());
   // Following submits nothing, so nothing of a submission goes with it.
-  if (request.follow && (request.wait || request.parsable || request.atOnce ||
-                         !request.sbatchOptions.empty())) {
+  if (request.follow && (request.wait || request.parsable || request.atOnce || request.resume ||
+                         request.retries || !request.sbatchOptions.empty())) {
     return Failure{kExitUsage, messages::followAlone()};
   }
   return line;
@@ -198,6 +203,26 @@ Result<CommandLine> readAlone(Command command, const Words& words) {
   return CommandLine{.command = command};
 }
 
+Result<CommandLine> readStatus(Words words) {
+  CommandLine line{.command = Command::status};
+  if (!words.empty() && words.front() == "--json") {
+    line.json = true;
+    words.take();
+  }
+  if (Outcome extra = nothingLeft(words)) return *extra;
+  return line;
+}
+
+// A name that begins with "-" would be an option mistyped, not a picture anyone wants.
+Result<CommandLine> readPreview(Words words) {
+  CommandLine line{.command = Command::preview};
+  if (!words.empty() && !words.front().empty() && !words.front().starts_with('-')) {
+    line.previewName = words.take();
+  }
+  if (Outcome extra = nothingLeft(words)) return *extra;
+  return line;
+}
+
 }  // namespace
 
 Result<CommandLine> readCommandLine(Arguments arguments) {
@@ -211,6 +236,8 @@ Result<CommandLine> readCommandLine(Arguments arguments) {
   if (command == "local") return readLocal(options);
   if (command == "slurm") return readSlurm(options);
   if (command == "reset") return readAlone(Command::reset, options);
+  if (command == "status") return readStatus(options);
+  if (command == "preview") return readPreview(options);
   if (command == "balance") return readBalance(options);
   return command.starts_with('-') ? notUnderstood(command)
                                   : Failure{kExitUsage, messages::unknownCommand(command)};

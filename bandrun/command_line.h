@@ -10,7 +10,7 @@
 
 namespace bandrun {
 
-enum class Command { help, version, part, glue, local, slurm, reset, balance };
+enum class Command { help, version, part, glue, local, slurm, reset, balance, status, preview };
 
 // What `bandrun slurm` is asked to do.
 struct SlurmRequest {
@@ -18,20 +18,24 @@ struct SlurmRequest {
   bool follow = false;                       // --follow: follow the recorded jobs, submit none
   bool parsable = false;                     // --parsable: print the two job ids alone
   std::optional<int> atOnce{};               // -j N: at most N parts at once
+  bool resume = false;                       // --resume: submit only the parts not done
+  std::optional<int> retries{};              // --retries K: passed to each task
   std::vector<std::string> sbatchOptions{};  // what follows "--"
 };
 
 struct CommandLine {
   Command command = Command::help;
-  int part = 0;                         // part: the part's number
-  bool glue = true;                     // part: false with --no-glue
-  std::optional<int> timeoutSeconds{};  // glue: nothing waits for ever
-  std::optional<int> jobs{};            // local: nothing runs every part at once
-  bool resume = false;                  // local: render only the parts not done
-  std::optional<int> retries{};         // part, local: tries after a failed render
-  bool fromBands = false;               // glue: every part done, no flags needed
+  int part = 0;                              // part: the part's number
+  bool glue = true;                          // part: false with --no-glue
+  std::optional<int> timeoutSeconds{};       // glue: nothing waits for ever
+  std::optional<int> jobs{};                 // local: nothing runs every part at once
+  bool resume = false;                       // local: render only the parts not done
+  std::optional<int> retries{};              // part, local: tries after a failed render
+  bool fromBands = false;                    // glue: every part done, no flags needed
   SlurmRequest slurm{};
   std::vector<double> weights{};        // balance: the parts' relative speeds
+  bool json = false;                         // status: one JSON document
+  std::optional<std::string> previewName{};  // preview: nothing gives <scene>-preview.TGA
 };
 
 // `arguments` without the program's own name; the failure (status 2) names the word that was

@@ -39,7 +39,7 @@ Result<std::vector<std::string>> waitForFlags(Machine& machine,
   const std::int64_t start = machine.host.millisecondsNow();
   Result<std::vector<std::string>> missing =
       missingFlags(flagNames, machine.host.directoryEntries("."), counts);
-  if (failureOf(missing)) return missing;
+  if (failureOf(missing) != nullptr) return missing;
   if (!std::get<0>(missing).empty())
     machine.console.print(messages::waitingFor(std::get<0>(missing)));
   while (!std::get<0>(missing).empty()) {
@@ -49,7 +49,7 @@ Result<std::vector<std::string>> waitForFlags(Machine& machine,
     if (timeoutSeconds) pause = std::min(pause, *timeoutSeconds * kMillisecondsPerSecond - waited);
     machine.host.pause(static_cast<int>(pause));
     missing = missingFlags(std::get<0>(missing), machine.host.directoryEntries("."), counts);
-    if (failureOf(missing)) return missing;
+    if (failureOf(missing) != nullptr) return missing;
   }
   return missing;
 }

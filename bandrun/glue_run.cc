@@ -87,7 +87,7 @@ class FlagJudge {
     std::optional<PartSteps> steps;
     if (part > 0) {
       Result<PartSteps> read = readPart(machine_, part);
-      if (!failureOf(read)) steps = std::get<PartSteps>(std::move(read));
+      if (failureOf(read) == nullptr) steps = std::get<PartSteps>(std::move(read));
     }
     return steps_.emplace(part, std::move(steps)).first->second;
   }
@@ -110,6 +110,21 @@ Result<GlueSteps> readGlue(Machine& machine, const std::string& glueFile) {
     return Failure{kExitFailed, messages::unreadable(path, failed->message)};
   }
   return readGlueFile(path, std::get<std::string>(text));
+}
+
+std::string bandcatFileName(const std::string& name) {
+  return name.find('.') == std::string::npos ? name + ".TGA" : name;
+}
+
+std::string pictureName(const GlueSteps& steps) {
+  if (steps.bandcatArguments.empty()) return "";
+  return bandcatFileName(steps.bandcatArguments.front());
+}
+
+std::optional<std::string> bandOfPart(const GlueSteps& steps, int part) {
+  const auto band = static_cast<std::size_t>(part);
+  if (part < 1 || band >= steps.bandcatArguments.size()) return std::nullopt;
+  return bandcatFileName(steps.bandcatArguments[band]);
 }
 
 Outcome runGlue(Machine& machine, const std::string& glueFile, std::optional<int> timeoutSeconds) {
@@ -135,6 +150,7 @@ Outcome glueBands(Machine& machine, const GlueSteps& steps) {
   // Without a picture the flags stay: render the failed part again, glue again, and it is done.
   if (!glued.succeeded()) return Failure{statusOf(glued), messages::bandcatFailed(endText(glued))};
 
+  machine.console.print(messages::pictureComplete(pictureName(steps)));
   Outcome hook;
   if (steps.hookArguments) hook = runHook(machine, *steps.hookArguments);
   if (Outcome removed = removeFlags(machine, steps)) return removed;

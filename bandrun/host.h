@@ -24,6 +24,10 @@ class Host {
   virtual std::optional<std::string> writeFile(const std::string& path,
                                                const std::string& bytes) = 0;
   virtual std::optional<std::string> removeFile(const std::string& path) = 0;
+  // Appends `bytes` to `path`, created when missing (a part's log); never through a symbolic
+  // link. Nothing, or the reason.
+  virtual std::optional<std::string> appendToFile(const std::string& path,
+                                                  const std::string& bytes) = 0;
   // Replaces each file (path, bytes) whole: every one is built aside before the first takes its
   // name, so that a failure or an end on the way leaves the files as they were, but for the
   // moment of the renames. Nothing, or the reason.

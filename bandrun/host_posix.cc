@@ -2,14 +2,14 @@
 // (never a FIFO planted in the shared directory, never through a symbolic link).
 #include <dirent.h>
 #include <fcntl.h>
-#include <limits.h>
-#include <signal.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -112,6 +112,17 @@ class PosixHost : public Host {
     return std::nullopt;
   }
 
+  std::optional<std::string> appendToFile(const std::string& path,
+                                          const std::string& bytes) override {
+    Descriptor file(::open(
+        path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (file.get() < 0) return errno == ELOOP ? "a symbolic link" : reasonOf(errno);
+    if (!isRegular(file.get())) return "not a regular file";
+    if (auto fault = writeAll(file.get(), bytes)) return fault;
+    if (const int error = file.close()) return reasonOf(error);
+    return std::nullopt;
+  }
+
   std::optional<std::string> createExclusively(const std::string& path,
                                                const std::string& bytes) override {
     Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
@@ -162,7 +173,9 @@ class PosixHost : public Host {
     while (!folders.empty()) {
       const std::size_t colon = folders.find(':');
       std::string candidate(folders.substr(0, colon));
-      candidate = (candidate.empty() ? "." : candidate) + "/" + name;
+      if (candidate.empty()) candidate = ".";
+      candidate += "/";
+      candidate += name;
       folders = colon == std::string_view::npos ? std::string_view{} : folders.substr(colon + 1);
       struct stat status {};
       if (::stat(candidate.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||

@@ -17,4 +17,13 @@ struct JobParts {
 
 Result<JobParts> readJobParts(Machine& machine);
 
+// The whole job as the commands that look at it (status, preview) read it: its parts and the
+// glue batch file here.
+struct JobFiles {
+  JobParts parts;
+  GlueSteps glue;
+};
+
+Result<JobFiles> readJobFiles(Machine& machine);
+
 }  // namespace bandrun

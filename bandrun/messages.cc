@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "bandrun/batch_files.h"
+#include "bandrun/progress_view.h"
 #include "common/version.h"
 
 namespace bandrun::messages {
@@ -37,26 +38,32 @@ std::string seconds(std::int64_t milliseconds) {
 
 // A Unix time in milliseconds as this computer's clock shows it.
 std::string localTime(long long unixMs, const char* format) {
-  const std::time_t seconds = static_cast<std::time_t>(unixMs / 1000);
+  const auto seconds = static_cast<std::time_t>(unixMs / 1000);
   std::tm local{};
   char text[32] = "?";
-  if (localtime_r(&seconds, &local) != nullptr) std::strftime(text, sizeof text, format, &local);
+  if (localtime_r(&seconds, &local) == nullptr ||
+      std::strftime(text, sizeof text, format, &local) == 0) {
+    return "?";
+  }
   return text;
 }
+
+}  // namespace
 
 std::string olderThan(const std::string& newerInput) {
   return "older than " + (newerInput.empty() ? std::string("its render's start") : newerInput);
 }
 
-}  // namespace
-
 std::string usage() {
   return "Usage: bandrun part N [--no-glue] [--retries K]\n"
          "       bandrun glue [--timeout SECONDS] [--from-bands]\n"
          "       bandrun local [-j N] [--resume] [--retries K]\n"
-         "       bandrun slurm [--wait] [-j N] [--parsable] [-- SBATCH-OPTIONS...]\n"
+         "       bandrun slurm [--wait] [-j N] [--parsable] [--resume] [--retries K]\n"
+         "                     [-- SBATCH-OPTIONS...]\n"
          "       bandrun slurm --follow\n"
          "       bandrun reset\n"
+         "       bandrun status [--json]\n"
+         "       bandrun preview [NAME]\n"
          "       bandrun balance [--weights W1,W2,...]\n"
          "       bandrun --help | --version\n"
          "Carries out, in the job's directory, the batch files that bandjobs wrote there.\n"
@@ -69,12 +76,15 @@ std::string usage() {
          "            --follow follows the recorded ones again, --parsable prints the two ids\n"
          "  reset     removes the job's flags, band images, logs, locks and records, keeping\n"
          "            the batch files, the scene and the picture\n"
+         "  status    each part's state, then the glue's and the picture's; --json for scripts\n"
+         "            (exit status 0: the picture is complete, 1: not yet, 3: a part failed)\n"
+         "  preview   the bands complete so far glued into NAME (default <scene>-preview.TGA)\n"
          "  balance   estimates what each row costs, then moves the parts' rows (the -s and -e\n"
          "            numbers) so that every part costs about the same, or as much more as its\n"
          "            weight (the computer's relative speed) says\n"
-         "  --resume  renders only the parts whose band is not done, keeping the others\n"
-         "  --retries K  tries a failed render again up to K times, after 5 s, 10 s, 20 s...\n"
-         "  --from-bands glues when every part's band is done, without the flags\n";
+         "  --resume      renders (submits) only the parts whose band is not done\n"
+         "  --retries K   tries a failed render again up to K times, after 5 s, 10 s, 20 s...\n"
+         "  --from-bands  glues when every part's band is done, without the flags\n";
 }
 
 std::string version() { return std::string("bandrun ") + bandfarm::kVersion + "\n"; }
@@ -197,8 +207,22 @@ std::string throughBandrender(const std::string& renderer) {
          "; it runs as bandrender povray\n";
 }
 
-std::string renderFailed(int part, const std::string& cause) {
-  return kFailure + partName(part) + ": the render failed: " + cause + "\n";
+std::string renderFailed(int part, const std::string& cause, const std::string& log,
+                         const std::vector<std::string>& logTail) {
+  std::string text =
+      kFailure + partName(part) + ": the render failed: " + cause + "; its log: " + log;
+  if (logTail.empty()) return text + "\n";
+  text += ", ending:\n";
+  for (const std::string& line : logTail) text += "    " + line + "\n";
+  return text;
+}
+
+std::string noStateDirectory(const std::string& reason) {
+  return std::string("the job's state directory .bandrun cannot be made: ") + reason;
+}
+
+std::string logUnwritable(const std::string& log, const std::string& reason) {
+  return "its log " + log + " cannot be written: " + reason;
 }
 
 std::string flagUnwritable(int part, const std::string& flagPath, const std::string& reason) {
@@ -206,7 +230,9 @@ std::string flagUnwritable(int part, const std::string& flagPath, const std::str
          "\n";
 }
 
-std::string partDone(int part) { return "bandrun: " + partName(part) + " rendered\n"; }
+std::string partDone(int part, std::int64_t milliseconds) {
+  return "bandrun: " + partName(part) + " rendered in " + durationText(milliseconds) + "\n";
+}
 
 std::string tryFailed(int part, int tryNumber, int tries, const std::string& cause,
                       int pauseMilliseconds) {
@@ -239,6 +265,11 @@ std::string ownFlagNotRemoved(int part, const std::string& flagPath, const std::
 
 std::string partKept(int part, long long bandTimeMs) {
   return "bandrun: " + partName(part) + ": done " + localTime(bandTimeMs, "%H:%M") + ", kept\n";
+}
+
+std::string localStopped() {
+  return "bandrun: stopped: bandrun local --resume finishes the job, keeping the parts that are "
+         "done\n";
 }
 
 std::string lockHolder(const std::string& computer, long long process, long long sinceMs) {
@@ -300,6 +331,32 @@ std::string partFailedByFlag(const std::string& flagName, const std::string& cau
          ": the picture cannot be glued\n";
 }
 
+std::string pictureComplete(const std::string& picture) {
+  return "bandrun: the picture " + picture + " is complete\n";
+}
+
+std::string previewIsThePicture(const std::string& name) {
+  return kFailure + "the preview may not be named " + name + ": that is the job's own picture\n";
+}
+
+std::string noBandForPreview() {
+  return kFailure + "no part's band is complete and current yet: no preview\n";
+}
+
+std::string previewFailed(const std::string& end) {
+  return kFailure + "bandcat " + end + ": no preview\n";
+}
+
+std::string previewHolds(const std::string& name, const std::vector<int>& parts, int jobParts) {
+  std::vector<std::string> numbers;
+  numbers.reserve(parts.size());
+  for (const int part : parts) numbers.push_back(std::to_string(part));
+  const bool whole = static_cast<int>(parts.size()) == jobParts;
+  return "bandrun: the preview " + name + " holds part" + (parts.size() == 1 ? " " : "s ") +
+         listed(numbers) + " of " + std::to_string(jobParts) +
+         (whole ? "" : "; the rows of the others are black") + "\n";
+}
+
 std::string resetWhileRendered(int part, const std::string& holder) {
   return kFailure + partName(part) + " is being rendered (" + holder +
          "): nothing was reset; stop that run first, or wait for its end\n";
@@ -348,6 +405,20 @@ std::string notGluedFromBands() {
 
 std::string submissionFailed(const std::string& what, const std::string& end) {
   return kFailure + "sbatch " + end + ": the " + what + " was not submitted\n";
+}
+
+std::string everyPartDone() { return "bandrun: every part is done: only the glue, here\n"; }
+
+std::string submittedTasks(const std::string& arrayJob, const std::vector<int>& parts,
+                           const std::string& glueJob) {
+  std::vector<std::string> numbers;
+  std::vector<std::string> tasks;
+  for (const int part : parts) {
+    numbers.push_back(std::to_string(part));
+    tasks.push_back(arrayJob + "_" + std::to_string(part));
+  }
+  return "bandrun: parts " + listed(numbers) + ": Slurm job " + arrayJob + " (tasks " +
+         listed(tasks) + "); glue: Slurm job " + glueJob + "\n";
 }
 
 std::string submitted(const std::string& arrayJob, int parts, const std::string& glueJob) {

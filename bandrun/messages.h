@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "bandrun/slurm_jobs.h"
 #include "bandrun/band_currency.h"
+#include "bandrun/slurm_jobs.h"
 
 namespace bandrun::messages {
 
@@ -48,10 +48,15 @@ std::string flagNoPartWrites(const std::string& glueFile, const std::string& fla
 
 // A part.
 std::string throughBandrender(const std::string& renderer);
-std::string renderFailed(int part, const std::string& cause);
+// With the part's log and its try's last lines.
+std::string renderFailed(int part, const std::string& cause, const std::string& log,
+                         const std::vector<std::string>& logTail);
+std::string noStateDirectory(const std::string& reason);
+std::string logUnwritable(const std::string& log, const std::string& reason);
 std::string flagUnwritable(int part, const std::string& flagPath, const std::string& reason);
-std::string partDone(int part);
+std::string partDone(int part, std::int64_t milliseconds);
 std::string partKept(int part, long long bandTimeMs);
+std::string localStopped();
 std::string tryFailed(int part, int tryNumber, int tries, const std::string& cause,
                       int pauseMilliseconds);
 std::string partHeld(int part, const std::string& holder, const std::string& lockPath);
@@ -81,8 +86,22 @@ std::string resetWhileRendered(int part, const std::string& holder);
 std::string notRemoved(const std::string& path, const std::string& reason);
 std::string resetDone(int flags, int bands, int logs, int states);
 
+std::string pictureComplete(const std::string& picture);
+
+// "older than chess.pov", the newest input of a part; "older than its render's start" for none.
+std::string olderThan(const std::string& newerInput);
+
+// The preview.
+std::string previewIsThePicture(const std::string& name);
+std::string noBandForPreview();
+std::string previewFailed(const std::string& end);
+std::string previewHolds(const std::string& name, const std::vector<int>& parts, int jobParts);
+
 // Slurm.
 std::string submissionFailed(const std::string& what, const std::string& end);
+std::string everyPartDone();
+std::string submittedTasks(const std::string& arrayJob, const std::vector<int>& parts,
+                           const std::string& glueJob);
 std::string submitted(const std::string& arrayJob, int parts, const std::string& glueJob);
 std::string slurmPartEnded(int part, const std::string& state);
 std::string slurmPartFailed(int part, const std::string& state, const std::string& exitCode,

@@ -33,7 +33,7 @@ bool setAsideGoneLock(Host& host, int part, const std::string& goneText) {
       lock + "." + host.computerName() + "." + std::to_string(host.processId()) + ".gone";
   if (host.renameFile(lock, aside)) return false;
   Result<std::string> moved = host.readFile(aside);
-  const bool same = !failureOf(moved) && std::get<std::string>(moved) == goneText;
+  const bool same = failureOf(moved) == nullptr && std::get<std::string>(moved) == goneText;
   if (!same)
     host.renameFile(aside, lock);
   else
@@ -72,7 +72,7 @@ std::variant<std::unique_ptr<PartLock>, LockRefusal> takePartLock(Host& host, in
     }
     if (*fault != kAlreadyThere) return LockRefusal{std::nullopt, *fault};
     Result<std::string> text = host.readFile(lock);
-    if (failureOf(text)) continue;  // released in the meantime
+    if (failureOf(text) != nullptr) continue;  // released in the meantime
     const LockHolder holder = holderOf(bandfarm::readStateRecord(std::get<std::string>(text)));
     if (!lockHolderGone(host, part, holder) ||
         !setAsideGoneLock(host, part, std::get<std::string>(text))) {

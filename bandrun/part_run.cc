@@ -10,7 +10,10 @@
 #include "bandrun/job_parts.h"
 #include "bandrun/job_state.h"
 #include "bandrun/messages.h"
+#include "bandrun/part_log.h"
+#include "bandrun/part_renders.h"
 #include "bandrun/render_command.h"
+#include "bandrun/render_progress.h"
 #include "bandrun/render_record.h"
 
 namespace bandrun {
@@ -81,6 +84,24 @@ Result<std::unique_ptr<PartLock>> beginPart(Machine& machine, int part, const Pa
   return lock;
 }
 
+Started startRender(Machine& machine, int part, const PartSteps& steps) {
+  const std::vector<std::string> command = renderCommand(machine, steps);
+  // The progress file is new for each render, so that no earlier render's figures show.
+  std::optional<std::string> fault = machine.host.makeDirectory(kStateDirectory);
+  if (!fault && machine.host.exists(partProgressPath(part))) {
+    fault = machine.host.removeFile(partProgressPath(part));
+  }
+  if (fault) {
+    return {0, ProgramEnd{EndKind::notStarted, 0, messages::noStateDirectory(*fault)}};
+  }
+  if (const std::optional<std::string> unwritten = beginPartLog(machine, part)) {
+    return {0, ProgramEnd{EndKind::notStarted, 0,
+                          messages::logUnwritable(partLogPath(part), *unwritten)}};
+  }
+  return machine.programs.startWith(
+      command, ChildSetup{partLogPath(part), {{kProgressVariable, partProgressPath(part)}}});
+}
+
 std::string writeFlag(Machine& machine, int part, const PartSteps& steps, const std::string& text) {
   const std::optional<std::string> flagPath = machine.host.hostPathOfDosName(steps.flagName);
   if (!flagPath) return messages::missingDrive(partFileName(part), steps.flagName);
@@ -103,12 +124,14 @@ bool pauseForAnotherTry(Machine& machine, int part, const PartSteps& steps,
   return true;
 }
 
-Outcome finishPart(Machine& machine, int part, const PartSteps& steps, const ProgramEnd& render) {
+Outcome finishPart(Machine& machine, int part, const PartSteps& steps, const ProgramEnd& render,
+                   std::int64_t renderMilliseconds) {
   Outcome outcome;
   std::string flagText = steps.flagText;
   if (!render.succeeded()) {
     const std::string cause = renderProgramName(steps) + " " + endText(render);
-    outcome = Failure{statusOf(render), messages::renderFailed(part, cause)};
+    outcome = Failure{statusOf(render), messages::renderFailed(part, cause, partLogPath(part),
+                                                               partLogTail(machine, part))};
     flagText = failedFlagText(cause);
   }
   std::string flagFault;
@@ -119,7 +142,7 @@ Outcome finishPart(Machine& machine, int part, const PartSteps& steps, const Pro
   if (!flagFault.empty()) {
     return outcome ? appended(*outcome, flagFault) : Failure{kExitFailed, flagFault};
   }
-  if (!outcome) machine.console.print(messages::partDone(part));
+  if (!outcome) machine.console.print(messages::partDone(part, renderMilliseconds));
   return outcome;
 }
 
@@ -141,17 +164,11 @@ Outcome runPart(Machine& machine, int part, bool glue, int retries) {
   const JobParts& job = std::get<JobParts>(read);
   if (part > job.count()) return Failure{kExitFailed, messages::beyondTheJob(part, job.count())};
   if (Outcome failed = checkJob(machine, job)) return failed;
-  const PartSteps& steps = job.parts[part - 1];
-  Result<std::unique_ptr<PartLock>> lock = beginPart(machine, part, steps);
-  if (const Failure* refused = failureOf(lock)) return *refused;
-  ProgramEnd render;
-  int retriesMade = 0;
-  do {
-    render = runProgram(machine.programs, renderCommand(machine, steps));
-  } while (pauseForAnotherTry(machine, part, steps, render, retriesMade, retries));
-  Outcome failed = finishPart(machine, part, steps, render);
-  std::get<0>(lock).reset();
-  if (failed) return failed;
+  // The job's other parts are shown beside this one, as their progress files tell.
+  const PartsToRender parts = {{part, &job.parts[part - 1]}};
+  if (Outcome failed = renderParts(machine, parts, {1, job.count(), retries}).combined()) {
+    return failed;
+  }
   // A last part whose render failed does not glue: the picture could not be complete.
   if (!glue || part != job.count()) return std::nullopt;
   return runGlueCall(machine, job);

@@ -2,6 +2,7 @@
 // flag file, and for the last part the change to the glue directory and the glue.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,10 +27,16 @@ std::vector<std::string> renderCommand(Machine& machine, const PartSteps& steps)
 // of an earlier run removed, then its render's start recorded.
 Result<std::unique_ptr<PartLock>> beginPart(Machine& machine, int part, const PartSteps& steps);
 
-// After the render: records its end and writes the flag file whatever the end (FAILED and the
-// cause for a failed render, so that the glue ends at once rather than waiting for ever) and
-// gives the part's failure, if any.
-Outcome finishPart(Machine& machine, int part, const PartSteps& steps, const ProgramEnd& render);
+// Starts the part's render with its output appended to the part's log, behind the header of
+// this try, and BANDRENDER_PROGRESS naming its progress file (an earlier render's removed).
+Started startRender(Machine& machine, int part, const PartSteps& steps);
+
+// After the render, which took `renderMilliseconds`: records its end and writes the flag file
+// whatever the end (FAILED and the cause for a failed render, so that the glue ends at once
+// rather than waiting for ever) and gives the part's failure, if any, with its log's last
+// lines.
+Outcome finishPart(Machine& machine, int part, const PartSteps& steps, const ProgramEnd& render,
+                   std::int64_t renderMilliseconds);
 
 struct JobParts;
 

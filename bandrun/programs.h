@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bandrun {
@@ -33,9 +35,10 @@ struct Ended {
   ProgramEnd end;
 };
 
-// A child that does not share bandrun's streams: a render whose messages go to a log.
+// A child that does not share bandrun's streams: a render, whose messages go to its part's log.
 struct ChildSetup {
   std::string outputFile;  // its standard output and error, appended to this file
+  std::vector<std::pair<std::string, std::string>> environment{};  // set beside bandrun's own
 };
 
 class Programs {
@@ -44,12 +47,15 @@ class Programs {
   // arguments[0] is a path, or a name looked up on the PATH; the child shares the standard
   // streams and ends when bandrun dies.
   virtual Started start(const std::vector<std::string>& arguments) = 0;
-  // As start, with the output of `setup`; a file that cannot be opened for the output is a
-  // refusal.
+  // As start, with the output and environment of `setup`; a file that cannot be opened for
+  // the output is a refusal.
   virtual Started startWith(const std::vector<std::string>& arguments,
                             const ChildSetup& setup) = 0;
   // Waits for the first of `running` (started, not yet waited for) to end.
   virtual Ended waitForAny(std::span<const ChildId> running) = 0;
+  // The same for at most `milliseconds`; nothing when none of them ended in that time.
+  virtual std::optional<Ended> waitForAnyWithin(std::span<const ChildId> running,
+                                                int milliseconds) = 0;
   // Runs to the end with its standard output collected into `output`.
   virtual ProgramEnd runCollecting(const std::vector<std::string>& arguments,
                                    std::string& output) = 0;

@@ -1,21 +1,25 @@
 // bandrun's children on POSIX, through the shared process layer; a child whose output bandrun
 // reads (sbatch, scontrol) writes it into an unnamed file in memory, a render into its log.
-// A child takes the standard streams it finds at its start, so bandrun lends it these for the
-// moment of the start and takes its own back. The terminal that bandrun started on is given
-// back as it found it whenever a child ends, whatever the child left it in (POV-Ray's text
-// preview leaves it without echo and line editing).
+// A child takes the standard streams and the environment it finds at its start, so bandrun
+// lends it these for the moment of the start and takes its own back. The terminal that bandrun
+// started on is given back as it found it whenever a child ends, whatever the child left it in
+// (POV-Ray's text preview leaves it without echo and line editing).
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "bandrun/descriptor_posix.h"
@@ -94,10 +98,65 @@ class StreamsLent {
   bool lent_ = true;
 };
 
+// The variables of `setup` set for the life of this object, the earlier values back after it.
+class EnvironmentLent {
+ public:
+  explicit EnvironmentLent(const std::vector<std::pair<std::string, std::string>>& variables) {
+    for (const auto& [name, value] : variables) {
+      const char* before = std::getenv(name.c_str());
+      before_.emplace_back(name, before == nullptr ? std::nullopt : std::optional(before));
+      ::setenv(name.c_str(), value.c_str(), 1);
+    }
+  }
+  ~EnvironmentLent() {
+    for (const auto& [name, value] : before_) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+  }
+  EnvironmentLent(const EnvironmentLent&) = delete;
+  EnvironmentLent& operator=(const EnvironmentLent&) = delete;
+  EnvironmentLent(EnvironmentLent&&) = delete;
+  EnvironmentLent& operator=(EnvironmentLent&&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> before_;
+};
+
+// glibc 2.36 declares pidfd_open without C linkage, so the call goes to the kernel directly.
+int openPidfd(ChildId child) {
+  return static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(child), 0));
+}
+
+// Whether one of `running` ends within `milliseconds`; a child whose pidfd cannot be opened
+// counts as ended, so that the wait for it finds out.
+bool anyEndsWithin(std::span<const ChildId> running, int milliseconds) {
+  std::vector<pollfd> ended;
+  ended.reserve(running.size());
+  bool unwatched = false;
+  for (const ChildId id : running) {
+    ended.push_back({openPidfd(id), POLLIN, 0});
+    unwatched = unwatched || ended.back().fd < 0;
+  }
+  int ready = 0;
+  if (!unwatched) {
+    do {
+      ready = ::poll(ended.data(), ended.size(), milliseconds);
+    } while (ready < 0 && errno == EINTR);
+  }
+  for (const pollfd& entry : ended) {
+    if (entry.fd >= 0) ::close(entry.fd);
+  }
+  return unwatched || ready != 0;
+}
+
 // The output file of a render, opened to append; never through a symbolic link or into a FIFO.
 int openOutputFile(const std::string& path, std::string& fault) {
-  const int file =
-      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  const int file = ::open(
+      path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (file < 0) {
     fault = errno == ELOOP ? "a symbolic link" : std::strerror(errno);
     return -1;
@@ -163,12 +222,15 @@ class ChildProcesses : public Programs {
     std::string fault;
     const Descriptor output(openOutputFile(setup.outputFile, fault));
     if (output.get() < 0) {
-      return {0, ProgramEnd{EndKind::notStarted, 0, setup.outputFile + " cannot be opened: " + fault}};
+      return {0, ProgramEnd{EndKind::notStarted, 0,
+                            setup.outputFile + " cannot be opened: " + fault}};
     }
     const StreamsLent streams(output.get(), {STDOUT_FILENO, STDERR_FILENO});
     if (!streams.lent()) {
-      return {0, ProgramEnd{EndKind::notStarted, 0, "its output could not be sent to " + setup.outputFile}};
+      return {0, ProgramEnd{EndKind::notStarted, 0,
+                            "its output could not be sent to " + setup.outputFile}};
     }
+    const EnvironmentLent environment(setup.environment);
     return start(arguments);
   }
 
@@ -179,17 +241,23 @@ class ChildProcesses : public Programs {
     return {ended.id, endOf(ended.end)};
   }
 
+  std::optional<Ended> waitForAnyWithin(std::span<const ChildId> running,
+                                        int milliseconds) override {
+    if (!anyEndsWithin(running, milliseconds)) return std::nullopt;
+    return waitForAny(running);
+  }
+
   ProgramEnd runCollecting(const std::vector<std::string>& arguments,
                            std::string& output) override {
     const Descriptor collected(::memfd_create("bandrun-output", MFD_CLOEXEC));
     ProgramEnd uncollected{EndKind::notStarted, 0, "its output could not be collected"};
     if (collected.get() < 0) return uncollected;
-    // The child takes the standard output it finds at its start; bandrun's own comes back.
-    static_cast<void>(std::fflush(stdout));
-    const Descriptor ownOutput(::dup(STDOUT_FILENO));
-    if (ownOutput.get() < 0 || ::dup2(collected.get(), STDOUT_FILENO) < 0) return uncollected;
-    const Started started = start(arguments);
-    if (::dup2(ownOutput.get(), STDOUT_FILENO) < 0) return uncollected;
+    Started started;
+    {
+      const StreamsLent streams(collected.get(), {STDOUT_FILENO});
+      if (!streams.lent()) return uncollected;
+      started = start(arguments);
+    }
     if (!started.started()) return started.refusal;
     const ChildId running[] = {started.id};
     ProgramEnd end = waitForAny(running).end;

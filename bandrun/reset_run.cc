@@ -23,6 +23,14 @@ std::string folderOf(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
+std::string pathIn(const std::string& folder, const std::string& entry) {
+  if (folder == ".") return entry;
+  std::string path = folder;
+  path += '/';
+  path += entry;
+  return path;
+}
+
 // Every entry of the file's directory whose name is the file's, case ignored: a DOS computer
 // may have written TGA1DONE.FLG as tga1done.flg.
 Result<int> removeIgnoringCase(Host& host, const std::string& path) {
@@ -31,7 +39,7 @@ Result<int> removeIgnoringCase(Host& host, const std::string& path) {
   int removed = 0;
   for (const std::string& entry : host.directoryEntries(folder)) {
     if (!sameDosName(entry, name)) continue;
-    const std::string found = folder == "." ? entry : folder + "/" + entry;
+    const std::string found = pathIn(folder, entry);
     if (const auto reason = host.removeFile(found)) {
       return Failure{kExitFailed, messages::notRemoved(found, *reason)};
     }
@@ -72,8 +80,9 @@ Outcome removePartFiles(Host& host, int part, const PartSteps& steps, Removed& r
 Outcome removeStateFiles(Host& host, Removed& removed) {
   const std::string folder = kStateDirectory;
   for (const std::string& entry : host.directoryEntries(folder)) {
-    if (const auto reason = host.removeFile(folder + "/" + entry)) {
-      return Failure{kExitFailed, messages::notRemoved(folder + "/" + entry, *reason)};
+    const std::string path = pathIn(folder, entry);
+    if (const auto reason = host.removeFile(path)) {
+      return Failure{kExitFailed, messages::notRemoved(path, *reason)};
     }
     ++removed.states;
   }

@@ -7,8 +7,10 @@
 #include "bandrun/local_run.h"
 #include "bandrun/messages.h"
 #include "bandrun/part_run.h"
+#include "bandrun/preview_run.h"
 #include "bandrun/reset_run.h"
 #include "bandrun/slurm_run.h"
+#include "bandrun/status_run.h"
 
 namespace bandrun {
 namespace {
@@ -26,6 +28,10 @@ Outcome carryOut(const CommandLine& line, Machine& machine) {
       return runSlurm(machine, line.slurm);
     case Command::reset:
       return runReset(machine);
+    case Command::status:
+      return runStatus(machine, line.json);
+    case Command::preview:
+      return runPreview(machine, line.previewName);
     case Command::balance:
       return runBalance(machine, line.weights);
     case Command::help:
@@ -48,7 +54,8 @@ int runBandrun(std::span<const std::string> arguments, Machine& machine) {
     return refused->status;
   }
   if (const Outcome failed = carryOut(std::get<CommandLine>(line), machine)) {
-    machine.console.printFailure(failed->message);
+    // A status other than 0 may say all by itself (status's "not yet", preview's black rows).
+    if (!failed->message.empty()) machine.console.printFailure(failed->message);
     return failed->status;
   }
   // What bandrun did must reach its reader: a --version into a full disk is no success.

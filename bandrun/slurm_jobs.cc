@@ -276,9 +276,14 @@ std::vector<std::string> outputDirectories(const std::vector<std::string>& optio
 }
 
 std::vector<std::string> partsSubmission(const SlurmSubmission& job) {
-  const std::string command =
+  std::string command =
       "exec " + shellWord(job.bandrun) + " part \"$SLURM_ARRAY_TASK_ID\" --no-glue";
-  std::string array = "--array=1-" + std::to_string(job.parts);
+  if (job.retries > 0) command += " --retries " + std::to_string(job.retries);
+  std::string array = "--array=";
+  if (job.tasks.empty()) array += "1-" + std::to_string(job.parts);
+  for (const int task : job.tasks) {
+    array += (array.back() == '=' ? "" : ",") + std::to_string(task);
+  }
   if (job.atOnce) array += kPattern + std::to_string(*job.atOnce);
   std::vector<std::string> arguments = named(job, "parts");
   arguments.push_back(array);

@@ -21,6 +21,8 @@ struct SlurmSubmission {
   std::vector<std::string> options;  // the user's sbatch options, for both jobs
   std::string scene = "bandrun";     // names the jobs: chess-parts, chess-glue
   std::optional<int> atOnce{};       // at most this many parts at once (--array=1-N%M)
+  std::vector<int> tasks{};          // the parts to render (--array=2,5); empty: every part
+  int retries = 0;                   // each task's --retries
 };
 
 // The user's sbatch options that would change the job's shape: bandrun makes the array, the

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
-#include "bandrun/band_currency.h"
 #include "bandrun/job_parts.h"
 #include "bandrun/job_state.h"
 #include "bandrun/messages.h"
+#include "bandrun/part_run.h"
+#include "bandrun/progress_display.h"
+#include "bandrun/resume.h"
 #include "bandrun/render_command.h"
 #include "bandrun/state_files.h"
 
@@ -58,6 +60,12 @@ Result<SlurmSubmission> describeJob(Machine& machine, const SlurmRequest& reques
     submission.glueDirectory = absolute(machine, *path);
   }
   if (Outcome missing = outputDirectoriesExist(machine, submission)) return *missing;
+  submission.retries = request.retries.value_or(0);
+  if (request.resume) {
+    Result<std::vector<int>> tasks = partsToRender(machine, job, true);
+    if (const Failure* failed = failureOf(tasks)) return *failed;
+    submission.tasks = std::get<std::vector<int>>(std::move(tasks));
+  }
   return submission;
 }
 
@@ -130,10 +138,21 @@ bool succeeded(const SlurmJobRecord& record) {
 // Follows both jobs until the glue job and every task have ended, telling each part's end.
 class JobFollower {
  public:
+  // The tasks' progress is shown as their progress files in the job's directory tell it.
   JobFollower(Machine& machine, SlurmJobsRecord jobs, int parts)
-      : machine_(machine), jobs_(std::move(jobs)), parts_(parts) {}
+      : display_(machine.host, machine.console, parts, {}),
+        machine_{machine.host, machine.programs, display_, machine.toldOfDosRenderer},
+        jobs_(std::move(jobs)),
+        parts_(parts) {}
 
   Outcome follow() {
+    Outcome outcome = followToTheEnd();
+    display_.finish();
+    return outcome;
+  }
+
+ private:
+  Outcome followToTheEnd() {
     for (;;) {
       if (Outcome lost = lookAtParts()) return lost;
       Result<std::vector<SlurmJobRecord>> glue = jobRecords(machine_, jobs_.glue);
@@ -143,11 +162,11 @@ class JobFollower {
           static_cast<int>(ended_.size()) == parts_) {
         return glueOutcome(records.front());
       }
+      display_.refresh();
       machine_.host.pause(kFollowIntervalMilliseconds);
     }
   }
 
- private:
   Outcome lookAtParts() {
     if (static_cast<int>(ended_.size()) == parts_) return std::nullopt;
     Result<std::vector<SlurmJobRecord>> parts = jobRecords(machine_, jobs_.parts);
@@ -186,7 +205,8 @@ class JobFollower {
     return failure;
   }
 
-  Machine& machine_;
+  ProgressDisplay display_;
+  Machine machine_;  // with the display as its console
   SlurmJobsRecord jobs_;
   int parts_;
   std::map<int, SlurmJobRecord> ended_;  // part -> its task's end
@@ -248,6 +268,14 @@ Outcome runSlurm(Machine& machine, const SlurmRequest& request) {
   Result<SlurmSubmission> described = describeJob(machine, request);
   if (const Failure* failed = failureOf(described)) return *failed;
   const SlurmSubmission& job = std::get<SlurmSubmission>(described);
+  if (request.resume && job.tasks.empty()) {
+    // Every part is done: only the glue is left, and it needs no node of its own.
+    machine.console.print(messages::everyPartDone());
+    Result<JobParts> read = readJobParts(machine);
+    if (const Failure* failed = failureOf(read)) return *failed;
+    return runGlueCall(machine, std::get<JobParts>(read));
+  }
+  const int tasks = job.tasks.empty() ? job.parts : static_cast<int>(job.tasks.size());
 
   Result<std::string> partsJob = submit(machine, partsSubmission(job), "parts job");
   if (const Failure* failed = failureOf(partsJob)) return *failed;
@@ -264,13 +292,14 @@ Outcome runSlurm(Machine& machine, const SlurmRequest& request) {
                              machine.host.unixMillisecondsNow(), job.scene};
   machine.programs.sayWhenStopped(messages::slurmJobsGoOn(jobs.parts, jobs.glue));
   record(machine, jobs);
-  machine.console.print(request.parsable ? messages::parsableIds(jobs.parts, jobs.glue)
-                                         : messages::submitted(jobs.parts, job.parts, jobs.glue));
+  machine.console.print(request.parsable  ? messages::parsableIds(jobs.parts, jobs.glue)
+                        : job.tasks.empty() ? messages::submitted(jobs.parts, job.parts, jobs.glue)
+                                            : messages::submittedTasks(jobs.parts, job.tasks, jobs.glue));
   if (!request.wait) {
     machine.programs.sayWhenStopped("");
     return std::nullopt;
   }
-  return follow(machine, jobs, job.parts);
+  return follow(machine, jobs, tasks);
 }
 
 }  // namespace bandrun

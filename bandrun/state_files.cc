@@ -7,7 +7,7 @@ namespace bandrun {
 std::optional<bandfarm::StateRecord> readRecord(Host& host, const std::string& path) {
   if (!host.exists(path)) return std::nullopt;
   Result<std::string> text = host.readFile(path);
-  if (failureOf(text)) return std::nullopt;
+  if (failureOf(text) != nullptr) return std::nullopt;
   return bandfarm::readStateRecord(std::get<std::string>(text));
 }
 

@@ -26,7 +26,7 @@ std::string stateRecordText(const StateRecord& record) {
     for (char& character : line) {
       if (character == '\n' || character == '\r') character = ' ';
     }
-    text += name + "=" + line + "\n";
+    text.append(name).append("=").append(line).append("\n");
   }
   return text;
 }

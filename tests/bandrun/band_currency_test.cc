@@ -106,7 +106,8 @@ TEST_F(FlagCurrency, ASceneOnADriveThatDoesNotExistIsNamedAndItsFlagCounts) {
   EXPECT_EQ(glue(), std::nullopt);
   EXPECT_EQ(memory.console.output,
             "bandrun: part 1: its scene q:\\scenes\\chess.pov is on a drive that does not exist "
-            "here: its flag counts as it stands\n");
+            "here: its flag counts as it stands\n"
+            "bandrun: the picture chess.TGA is complete\n");
 }
 
 struct FlagText {

@@ -58,6 +58,16 @@ TEST(CommandLine, ReadsEachCommandAndItsOptions) {
   EXPECT_TRUE(read({"slurm", "--follow"})->slurm.follow);
 
   EXPECT_EQ(read({"reset"})->command, Command::reset);
+  const auto slurmResumed = read({"slurm", "--resume", "--retries", "2", "--wait"});
+  EXPECT_TRUE(slurmResumed->slurm.resume);
+  EXPECT_EQ(slurmResumed->slurm.retries, 2);
+
+  EXPECT_EQ(read({"status"})->command, Command::status);
+  EXPECT_FALSE(read({"status"})->json);
+  EXPECT_TRUE(read({"status", "--json"})->json);
+  EXPECT_EQ(read({"preview"})->command, Command::preview);
+  EXPECT_EQ(read({"preview"})->previewName, std::nullopt);
+  EXPECT_EQ(read({"preview", "look.tga"})->previewName, "look.tga");
 }
 
 TEST(CommandLine, RefusesWhatMakesNoCommand) {
@@ -87,12 +97,19 @@ TEST(CommandLine, RefusesWhatMakesNoCommand) {
       {"slurm", "--follow", "--wait"},
       {"slurm", "--follow", "--", "-p", "x"},
       {"reset", "--all"},
+      {"slurm", "--follow", "--resume"},
+      {"slurm", "--retries", "1", "--retries", "1"},
       {"part", "1", "--retries"},
       {"part", "1", "--retries", "-1"},
       {"part", "1", "--retries", "1", "--retries", "2"},
       {"part", "1", "--resume"},
       {"local", "--resume", "--resume"},
       {"glue", "--from-bands", "--from-bands"},
+      {"status", "--jsn"},
+      {"status", "--json", "--json"},
+      {"preview", "a.tga", "b.tga"},
+      {"preview", "--json"},
+      {"preview", ""},
   };
   for (const Words& words : refused) {
     std::string shown;

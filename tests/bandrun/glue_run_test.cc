@@ -39,7 +39,9 @@ TEST_F(GlueRun, WaitsForEveryFlagWithItsCaseIgnoredPausingBetweenLooks) {
   };
   EXPECT_EQ(run(), std::nullopt);
   EXPECT_EQ(host().pauses, (std::vector<int>(5, kLookIntervalMilliseconds)));
-  EXPECT_EQ(memory.console.output, "bandrun: waiting for part 2, part 3 to finish\n");
+  EXPECT_EQ(memory.console.output,
+            "bandrun: waiting for part 2, part 3 to finish\n"
+            "bandrun: the picture chess.TGA is complete\n");
   EXPECT_EQ(programs().started,
             (std::vector<Words>{{"bandcat", "chess", "part1.tga", "part2.tga", "part3.tga"}}));
 }
@@ -48,7 +50,7 @@ TEST_F(GlueRun, SaysNothingOfWaitingWhenEveryFlagIsThere) {
   for (const char* name : {"TGA1DONE.FLG", "TGA2DONE.FLG", "TGA3DONE.FLG"}) flag(name);
   EXPECT_EQ(run(), std::nullopt);
   EXPECT_TRUE(host().pauses.empty());
-  EXPECT_EQ(memory.console.output, "");
+  EXPECT_EQ(memory.console.output, "bandrun: the picture chess.TGA is complete\n");
 }
 
 TEST_F(GlueRun, NamesTheMissingPartsWhenTheTimeIsUp) {

@@ -31,8 +31,8 @@ TEST_F(LocalRun, RendersEveryPartAtOnceThenGlues) {
   ASSERT_EQ(programs().started.size(), 4u);
   EXPECT_EQ(programs().started[3],
             (Words{"bandcat", "chess", "part1.tga", "part2.tga", "part3.tga"}));
-  EXPECT_EQ(std::count(memory.console.output.begin(), memory.console.output.end(), '\n'), 4)
-      << memory.console.output;  // the DOS renderer said once, and each part's end
+  EXPECT_EQ(std::count(memory.console.output.begin(), memory.console.output.end(), '\n'), 5)
+      << memory.console.output;  // the DOS renderer said once, each part's end, the picture
   EXPECT_EQ(testing::jobFiles(host().removed).size(), 3u);
 }
 
@@ -64,7 +64,8 @@ TEST_F(LocalRun, AFailedPartStopsTheGlueAndIsNamed) {
   ASSERT_TRUE(failed);
   EXPECT_EQ(failed->status, 2);
   EXPECT_EQ(failed->message,
-            "bandrun: part 2: the render failed: bandrender povray ended with status 2\n");
+            "bandrun: part 2: the render failed: bandrender povray ended with status 2;"
+            " its log: part2.log\n");
   EXPECT_EQ(bandcatRuns(), 0u);
   // Every part's flag, the failed one's too.
   EXPECT_EQ(testing::jobFiles(host().written).size(), 3u);
@@ -77,9 +78,12 @@ TEST_F(LocalRun, NamesEveryFailedPartWithTheFirstOnesStatus) {
   ASSERT_TRUE(failed);
   EXPECT_EQ(failed->status, 127);
   EXPECT_EQ(failed->message,
-            "bandrun: part 1: the render failed: bandrender povray could not start: not found\n"
-            "bandrun: part 2: the render failed: bandrender povray could not start: not found\n"
-            "bandrun: part 3: the render failed: bandrender povray could not start: not found\n");
+            "bandrun: part 1: the render failed: bandrender povray could not start: not found;"
+            " its log: part1.log\n"
+            "bandrun: part 2: the render failed: bandrender povray could not start: not found;"
+            " its log: part2.log\n"
+            "bandrun: part 3: the render failed: bandrender povray could not start: not found;"
+            " its log: part3.log\n");
 }
 
 TEST_F(LocalRun, LeavesOutPartFilesOfAnEarlierLargerJob) {

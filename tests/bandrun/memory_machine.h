@@ -50,6 +50,13 @@ class MemoryHost : public Host {
     times.erase(resolve(path));
     return std::nullopt;
   }
+  std::optional<std::string> appendToFile(const std::string& path,
+                                          const std::string& bytes) override {
+    if (unwritable.contains(resolve(path))) return "Read-only file system";
+    files[resolve(path)] += bytes;
+    times[resolve(path)] = ++wall;
+    return std::nullopt;
+  }
   std::optional<std::string> replaceFiles(
       const std::vector<std::pair<std::string, std::string>>& replacements) override {
     for (const auto& [path, bytes] : replacements) {
@@ -218,6 +225,12 @@ class ScriptedPrograms : public Programs {
     return start(arguments);
   }
 
+  // Lets `whileRunning` look in (move the clock, write a progress file) before one ends.
+  std::optional<Ended> waitForAnyWithin(std::span<const ChildId> ids, int milliseconds) override {
+    if (whileRunning && whileRunning(milliseconds)) return std::nullopt;
+    return waitForAny(ids);
+  }
+
   Ended waitForAny(std::span<const ChildId> ids) override {
     ChildId chosen = ids.front();
     if (endFirst) {
@@ -251,7 +264,8 @@ class ScriptedPrograms : public Programs {
   // What a program whose output is read prints, and how it ends.
   std::function<ProgramEnd(const std::vector<std::string>&, std::string& output)> collect;
   std::function<bool(const std::vector<std::string>&)> endFirst;  // which running one ends
-  std::vector<ChildSetup> setups;                                  // of each startWith
+  std::function<bool(int milliseconds)> whileRunning;  // true: none ends in this timed wait
+  std::vector<ChildSetup> setups;                      // of each startWith
   std::vector<std::vector<std::string>> started;
   std::vector<std::vector<std::string>> ended;
   std::map<ChildId, std::vector<std::string>> running;
@@ -265,6 +279,8 @@ class RecordingConsole : public Console {
   void print(std::string_view text) override { output += text; }
   void printFailure(std::string_view text) override { failures += text; }
   bool lost() const override { return false; }
+  std::optional<int> terminalWidth() override { return width; }
+  std::optional<int> width;  // a terminal of that width; nothing: a file
   std::string output;
   std::string failures;
 };
@@ -275,6 +291,21 @@ struct MemoryMachine {
   RecordingConsole console;
   Machine machine{host, programs, console};
 };
+
+// A band image as bandrender cuts it: the 18-byte header, then `rows` rows of `width` pixels.
+inline std::string bandImage(int width, int firstRow, int rows, int height = 48) {
+  std::string bytes(18, '\0');
+  bytes[2] = 2;
+  const auto put16 = [&bytes](std::size_t at, int value) {
+    bytes[at] = static_cast<char>(value & 0xFF);
+    bytes[at + 1] = static_cast<char>(value >> 8);
+  };
+  put16(10, firstRow);
+  put16(12, width);
+  put16(14, height);
+  bytes[16] = 24;
+  return bytes + std::string(static_cast<std::size_t>(3 * width * rows), '\x40');
+}
 
 inline ProgramEnd exitedWith(int status) { return ProgramEnd{EndKind::exited, status, ""}; }
 

@@ -16,20 +16,7 @@ namespace {
 using testing::exitedWith;
 using Words = std::vector<std::string>;
 
-// A band image as bandrender cuts it: the 18-byte header, then `rows` rows of `width` pixels.
-std::string bandImage(int width, int firstRow, int rows, int height = 48) {
-  std::string bytes(18, '\0');
-  bytes[2] = 2;
-  const auto put16 = [&bytes](std::size_t at, int value) {
-    bytes[at] = static_cast<char>(value & 0xFF);
-    bytes[at + 1] = static_cast<char>(value >> 8);
-  };
-  put16(10, firstRow);
-  put16(12, width);
-  put16(14, height);
-  bytes[16] = 24;
-  return bytes + std::string(static_cast<std::size_t>(3 * width * rows), '\x40');
-}
+using testing::bandImage;
 
 class PartDone : public ::testing::Test {
  protected:
@@ -48,7 +35,7 @@ class PartDone : public ::testing::Test {
   PartSteps steps(int part) { return std::get<PartSteps>(readPart(memory.machine, part)); }
   NotDone notDone(int part) { return partDoneness(host(), part, steps(part)).notDone; }
   // The record of a render of part N by bandrun, as it is left when it ended.
-  void recordRender(int part, const std::string& state, Fingerprint fingerprint) {
+  void recordRender(int part, const std::string& state, const Fingerprint& fingerprint) {
     host().files["/job/" + partRecordPath(part)] =
         "start=" + std::to_string(kInputs + 1) + "\nstate=" + state +
         "\nline=" + fingerprint.line + "\nscene=" + fingerprint.scene +
@@ -111,7 +98,9 @@ TEST_F(PartDone, ABandBandrunRenderedIsDoneOnlyWithTodaysFingerprint) {
   recordRender(2, "failed", today);
   EXPECT_EQ(notDone(2), NotDone::renderUnended);
 
-  Fingerprint otherLine = today, otherScene = today, otherRenderer = today;
+  Fingerprint otherLine = today;
+  Fingerprint otherScene = today;
+  Fingerprint otherRenderer = today;
   otherLine.line += " +a0.3";
   otherScene.scene = "0123456789abcdef";
   otherRenderer.renderer = "/usr/bin/povray 3.8";
@@ -144,8 +133,14 @@ TEST_F(PartDone, ResumeWithEveryPartDoneOnlyGlues) {
 }
 
 TEST_F(PartDone, WithoutResumeEveryPartRenders) {
+  memory.programs.actions["bandrender"] = [this](const Words&) {
+    EXPECT_NE(memory.programs.stopText.find("bandrun local --resume finishes the job"),
+              std::string::npos);
+    return ProgramEnd{};
+  };
   EXPECT_EQ(runLocal(memory.machine, {}), std::nullopt);
   EXPECT_EQ(renderedParts(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(memory.programs.stopText, "");  // said only while parts render
 }
 
 TEST_F(PartDone, GlueFromBandsGluesWhenEveryPartIsDone) {

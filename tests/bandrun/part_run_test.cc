@@ -30,8 +30,8 @@ TEST_F(PartRun, RunsTheDosRenderLineThroughBandrenderAndSaysSoOnce) {
                    "-ichess.pov", "-opart1.tga", "-s0", "-e16"}));
   EXPECT_EQ(memory.console.output,
             "bandrun: the render line names the DOS renderer POVRAY; it runs as bandrender povray\n"
-            "bandrun: part 1 rendered\n"
-            "bandrun: part 2 rendered\n");
+            "bandrun: part 1 rendered in 0:00\n"
+            "bandrun: part 2 rendered in 0:00\n");
   EXPECT_EQ(host().files.at("/job/TGA1DONE.FLG"), "Done. \r\n");
   EXPECT_EQ(host().files.at("/job/TGA2DONE.FLG"), "Done. \r\n");
 }
@@ -55,7 +55,8 @@ TEST_F(PartRun, RunsABandrenderLineAsItStands) {
   EXPECT_EQ(programs().started[0], (Words{"/opt/bandfarm/bandrender", "povray", "+a0.3", "-w64",
                                           "-h48", "-ichess.pov", "-opart1.tga", "-s0", "-e16"}));
   EXPECT_EQ(programs().started[1][0], "/usr/local/bin/bandrender");
-  EXPECT_EQ(memory.console.output, "bandrun: part 1 rendered\nbandrun: part 2 rendered\n");
+  EXPECT_EQ(memory.console.output,
+            "bandrun: part 1 rendered in 0:00\nbandrun: part 2 rendered in 0:00\n");
 }
 
 TEST_F(PartRun, WritesTheFlagOfAFailedRenderAndEndsWithTheRenderersStatus) {
@@ -64,7 +65,8 @@ TEST_F(PartRun, WritesTheFlagOfAFailedRenderAndEndsWithTheRenderersStatus) {
   ASSERT_TRUE(failed);
   EXPECT_EQ(failed->status, 3);
   EXPECT_EQ(failed->message,
-            "bandrun: part 2: the render failed: bandrender povray ended with status 3\n");
+            "bandrun: part 2: the render failed: bandrender povray ended with status 3;"
+            " its log: part2.log\n");
   // The flag still appears, for a DOS glue.bat that only asks whether it exists.
   EXPECT_EQ(host().files.at("/job/TGA2DONE.FLG"),
             "FAILED bandrender povray ended with status 3\r\n");
@@ -76,7 +78,8 @@ TEST_F(PartRun, ARendererThatCannotStartIsAFailedRender) {
   ASSERT_TRUE(failed);
   EXPECT_EQ(failed->status, 127);
   EXPECT_EQ(failed->message,
-            "bandrun: part 1: the render failed: bandrender povray could not start: not found\n");
+            "bandrun: part 1: the render failed: bandrender povray could not start: not found;"
+            " its log: part1.log\n");
   EXPECT_TRUE(host().files.contains("/job/TGA1DONE.FLG"));
 }
 
@@ -88,7 +91,8 @@ TEST_F(PartRun, ARenderEndedByASignalGivesTheShellsStatus) {
   ASSERT_TRUE(failed);
   EXPECT_EQ(failed->status, 143);
   EXPECT_EQ(failed->message,
-            "bandrun: part 1: the render failed: bandrender povray was ended by signal 15\n");
+            "bandrun: part 1: the render failed: bandrender povray was ended by signal 15;"
+            " its log: part1.log\n");
 }
 
 TEST_F(PartRun, AFlagThatCannotBeWrittenFailsThePart) {

@@ -35,15 +35,6 @@ in_job() {
     status=$?
 }
 
-wait_until() {  # what, command...
-  local what=$1 deadline=$((SECONDS + 60))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || { fail "never: $what"; return 1; }
-    sleep 0.1
-  done
-}
-
 jobs_known() { squeue -h -o %i | wc -l; }
 
 # --- Refused before anything is submitted, with the reason; status 2.

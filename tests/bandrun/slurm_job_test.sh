@@ -3,7 +3,8 @@
 # bandrun slurm --wait on a real single-node Slurm that the test starts itself (munge,
 # slurmctld and slurmd with a private configuration under a temporary directory, stopped by
 # process id at the end): a 3-part job gives the full render's picture, its parts run at the
-# same time, and a failing part cancels the glue job, leaves no picture and is named.
+# same time, and a failing part cancels the glue job, leaves no picture and is named; resumed,
+# only that part is submitted.
 set -euo pipefail
 : "${BANDRUN:?}" "${BANDJOBS:?}" "${SOURCE_DIR:?}"
 source "$SOURCE_DIR/tests/support/slurm_cluster.sh"
@@ -91,6 +92,26 @@ grep -q 'part 2: the render failed' "$dir/bandrun-$parts-2.out" ||
 [ "$(field "$(scontrol -o show job "$glue")" JobState)" = CANCELLED ] ||
   fail "failing part: the glue job is not cancelled"
 [ -z "$(find "$dir" -maxdepth 1 -iname 'chess.tga')" ] || fail "failing part: a picture"
+
+# --- Resumed after the failing part: only part 2 is submitted, a one-task array, and the
+# picture is the full render's.
+sed -i 's/-ibroken\.pov/-ichess.pov/' "$dir/part2.bat"
+status=0
+(cd "$dir" && timeout 120 "$BANDRUN" slurm --resume --wait > "$scratch/out.txt" \
+  2> "$scratch/err.txt") || status=$?
+[ "$status" = 0 ] || fail "resumed: status $status: $(tail -3 "$scratch/err.txt")"
+for n in 1 3; do
+  grep -q "^bandrun: part $n: done [0-9:]*, kept$" "$scratch/out.txt" || fail "resumed: part $n not kept"
+done
+parts=$(sed -n 's/^bandrun: parts 2: Slurm job \([0-9]*\) .*/\1/p' "$scratch/out.txt")
+[ -n "$parts" ] || fail "resumed: not part 2 alone submitted: $(cat "$scratch/out.txt")"
+tasks=$(scontrol -o show job "$parts" | while read -r record; do field "$record" ArrayTaskId; done)
+[ "$tasks" = 2 ] || fail "resumed: the array's tasks in Slurm's records: [$tasks], not [2]"
+povray "${switches[@]:1}" -d +ft +w64 +h48 "+I$dir/chess.pov" "+O$scratch/small.tga" \
+  > /dev/null 2>&1
+head -c $((18 + 3 * 64 * 48)) "$scratch/small.tga" > "$scratch/small-reference.tga"
+cmp -s "$dir/chess.TGA" "$scratch/small-reference.tga" ||
+  fail "resumed: the picture differs from the full render"
 
 finish_tests \
   "bandrun slurm: the job glued to the full render with its parts at once; a failing part named"

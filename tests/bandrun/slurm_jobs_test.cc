@@ -58,6 +58,17 @@ TEST(SlurmSubmission, AtOnceLimitsTheArray) {
   EXPECT_EQ(partsSubmission(job)[3], "--array=1-3%2");
 }
 
+TEST(SlurmSubmission, AResumedJobIsAnArrayOfThePartsNotDoneEachWithItsRetries) {
+  SlurmSubmission job = kJob;
+  job.tasks = {2, 5};
+  job.retries = 2;
+  job.atOnce = 1;
+  const std::vector<std::string> arguments = partsSubmission(job);
+  EXPECT_EQ(arguments[3], "--array=2,5%1");
+  EXPECT_TRUE(arguments.back().ends_with(" part \"$SLURM_ARRAY_TASK_ID\" --no-glue --retries 2"))
+      << arguments.back();
+}
+
 TEST(SlurmSubmission, TheJobsAreNamedAfterTheSceneUnlessTheUserNamesThem) {
   SlurmSubmission job = kJob;
   job.scene = "chess";

@@ -68,6 +68,29 @@ TEST_F(SlurmRun, SubmitsThePartsAndTheGlueAndPrintsTheirIds) {
             "bandrun: parts 1-3: Slurm job 41 (tasks 41_1 ... 41_3); glue: Slurm job 42\n");
 }
 
+TEST_F(SlurmRun, ResumeSubmitsOnlyThePartsNotDoneAndKeepsTheFlagsOfTheOthers) {
+  // Parts 1 and 3 done: their bands hold exactly their rows, newer than the batch files.
+  for (const int part : {1, 3}) {
+    std::string band(18, '\0');
+    band[2] = 2;
+    band[10] = static_cast<char>(16 * (part - 1));
+    band[12] = 64;
+    band[16] = 24;
+    memory.host.writeFile("/job/part" + std::to_string(part) + ".tga",
+                          band + std::string(3 * 64 * 16, '\0'));
+  }
+  partStates = {task(2, "COMPLETED")};
+  glueStates = {glue("COMPLETED")};
+  EXPECT_EQ(runSlurm(memory.machine, SlurmRequest{.wait = true, .resume = true}), std::nullopt);
+  EXPECT_EQ(memory.programs.started[0][3], "--array=2");
+  EXPECT_TRUE(memory.host.files.contains("/job/TGA1DONE.FLG"));
+  EXPECT_TRUE(memory.host.files.contains("/job/TGA3DONE.FLG"));
+  EXPECT_NE(memory.console.output.find("bandrun: parts 2: Slurm job 41 (tasks 41_2); glue: Slurm "
+                                       "job 42\n"),
+            std::string::npos)
+      << memory.console.output;
+}
+
 TEST_F(SlurmRun, TheGlueJobRunsInTheGlueDirectory) {
   memory.host.drives['N'] = "/share";
   memory.host.files["/job/part3.bat"] = testing::partFile(3, 3, "n:\\glue\\");

@@ -65,7 +65,7 @@ done
 # What the pane showed, its scrolled-off rows too.
 tmux_ capture-pane -p -J -S - -t ctrl-c > "$work/pane.txt"
 grep -q 'runs as bandrender povray' "$work/pane.txt" || fail "ctrl-c: bandrun's line not shown"
-grep -q 'rendered' "$work/pane.txt" && fail "ctrl-c: a part ended before the Ctrl-C"
+grep -q 'bandrun: part [0-9] rendered' "$work/pane.txt" && fail "ctrl-c: a part ended before the Ctrl-C"
 [ -z "$(find "$dir" -maxdepth 1 -iname 'tga?done.flg')" ] || fail "ctrl-c: a flag was written"
 [ -z "$(find "$dir" -maxdepth 1 -iname 'chess.tga')" ] || fail "ctrl-c: a picture"
 expect_terminal_restored ctrl-c

@@ -11,16 +11,6 @@ source "$(dirname "$0")/../support/test_lib.sh"
 bandrender="$(dirname "$BANDRUN")/bandrender"
 [ -x "$bandrender" ] || give_up "no bandrender beside $BANDRUN: the render lines need it"
 
-# wait_until WHAT COMMAND...: COMMAND succeeds within a minute, or WHAT is a failure.
-wait_until() {
-  local what=$1 deadline=$((SECONDS + 60))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || { fail "never: $what"; return 1; }
-    sleep 0.05
-  done
-}
-
 # new_job DIR PARTS [GLUE]: a 64 x 48 job of the chess scene in DIR.
 new_job() {
   mkdir -p "$1" && cp "$SOURCE_DIR/samples/chess.pov" "$1/"
@@ -56,9 +46,9 @@ same_as_full_render "$job" || fail "earlier flag: the picture differs from the f
 job="$scratch/twice"
 new_job "$job" 2
 mkdir "$scratch/held"
-cp "$SOURCE_DIR/tests/support/held_bandrender.sh" "$scratch/held/bandrender"
+cp "$SOURCE_DIR/tests/support/stand_in_bandrender.sh" "$scratch/held/bandrender"
 sed -i "s|^POVRAY |$scratch/held/bandrender povray |" "$job"/part?.bat
-export HELD_RENDER_RELEASE="$job/release" HELD_RENDER_BANDRENDER="$bandrender"
+export STAND_IN_RELEASE="$job/release" STAND_IN_BANDRENDER="$bandrender"
 (cd "$job" && exec timeout 120 "$BANDRUN" local > "$job/first.txt" 2>&1) &
 first=$!
 wait_until "the first run holding both parts' locks" \
@@ -88,13 +78,13 @@ same_as_full_render "$job" || fail "twice: the picture differs from the full ren
 
 # --- A reset after the job: the batch files, the scene and the picture stay, nothing else.
 echo 'Done. ' > "$job/tga1done.flg"  # as a DOS computer writes it
-touch "$job/part2.log"
+# Each part's log and progress file are there from its render.
 rm "$job"/*.txt "$job/release"
 (cd "$job" && "$BANDRUN" reset > "$scratch/reset.txt") || fail "reset: status $?"
 [ "$(cd "$job" && find . -type f | sort | tr '\n' ' ')" = \
   "./chess.TGA ./chess.pov ./glue.bat ./part1.bat ./part2.bat " ] ||
   fail "reset: left $(cd "$job" && find . -type f | sort | tr '\n' ' ')"
-grep -qx 'bandrun: reset: removed 1 flag files, 2 band images, 1 logs, 2 locks and records' \
+grep -qx 'bandrun: reset: removed 1 flag files, 2 band images, 2 logs, 4 locks and records' \
   "$scratch/reset.txt" || fail "reset: said $(cat "$scratch/reset.txt")"
 
 # --- The glue directory compared as a real directory, before the first render: the job's own

@@ -9,6 +9,8 @@
 #                       as finish_tests ends it
 #   finish_tests [TEXT] ends the script: status 1 with the count of failures, else TEXT
 #                       (default "all passed") and status 0
+#   wait_until WHAT COMMAND...
+#                       waits until COMMAND succeeds, a minute at most, else fails WHAT
 #   run_without_reader COMMAND...
 #                       runs COMMAND with its standard output a pipe whose reader is gone
 #                       and prints its status
@@ -45,6 +47,15 @@ finish_tests() {
   fi
   echo "${1:-all passed}"
   exit 0
+}
+
+wait_until() {
+  local what=$1 deadline=$((SECONDS + 60))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || { fail "never: $what"; return 1; }
+    sleep 0.05
+  done
 }
 
 # SIGPIPE at its default for COMMAND, as a user's shell leaves it; a signal's end is printed
