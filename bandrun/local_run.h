@@ -8,9 +8,9 @@
 namespace bandrun {
 
 struct LocalOptions {
-  std::optional<int> jobs;  // parts at once; nothing: every part at once
-  bool resume = false;      // render only the parts that are not done; keep the others
-  int retries = 0;          // tries of a failed render after the first
+  std::optional<int> jobs{};  // parts at once; nothing: every part at once
+  bool resume = false;        // render only the parts that are not done; keep the others
+  int retries = 0;            // tries of a failed render after the first
 };
 
 // The glue runs only when every part rendered or was kept.

@@ -38,10 +38,10 @@ std::string seconds(std::int64_t milliseconds) {
 
 // A Unix time in milliseconds as this computer's clock shows it.
 std::string localTime(long long unixMs, const char* format) {
-  const auto seconds = static_cast<std::time_t>(unixMs / 1000);
+  const auto wholeSeconds = static_cast<std::time_t>(unixMs / 1000);
   std::tm local{};
   char text[32] = "?";
-  if (localtime_r(&seconds, &local) == nullptr ||
+  if (localtime_r(&wholeSeconds, &local) == nullptr ||
       std::strftime(text, sizeof text, format, &local) == 0) {
     return "?";
   }

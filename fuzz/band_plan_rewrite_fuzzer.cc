@@ -22,7 +22,7 @@ void require(bool condition) {
 std::string withoutDigits(std::string_view text) {
   std::string kept;
   for (const char character : text) {
-    if (!std::isdigit(static_cast<unsigned char>(character))) kept += character;
+    if (std::isdigit(static_cast<unsigned char>(character)) == 0) kept += character;
   }
   return kept;
 }

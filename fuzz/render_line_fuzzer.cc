@@ -6,6 +6,7 @@
 // picture's end, never beyond the picture.
 //
 // Input: the arguments (the renderer first), separated by NUL bytes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -86,12 +87,19 @@ void checkRows(const RenderLine& line) {
     require(rows.first == line.band.first);
     require(rows.end == line.band.end || (line.band.end == 1 && rows.end == 2));
   }
-  const std::vector<std::string> given = rendererArguments(line, rows, "picture.tga");
-  require(given.size() == line.renderer.size() + 5);
-  require(given[given.size() - 5] == "+FT" && given[given.size() - 4] == "+Opicture.tga");
-  require(given[given.size() - 3] == "+SR" + std::to_string(rows.first + 1));
-  require(given[given.size() - 2] == "+ER" + std::to_string(rows.end));
-  require(given.back() == "+BS" + std::to_string(line.blockSize));
+  for (const bool previewPossible : {true, false}) {
+    const std::vector<std::string> given = rendererArguments(line, rows, previewPossible);
+    // The user's switches, then +V, -D when no preview can be drawn, and the band's own.
+    const std::size_t own = previewPossible ? 5 : 6;
+    require(given.size() == line.renderer.size() + own);
+    require(std::equal(line.renderer.begin(), line.renderer.end(), given.begin()));
+    require(given[line.renderer.size()] == "+V");
+    require(previewPossible || given[line.renderer.size() + 1] == "-D");
+    require(given[given.size() - 4] == "+FT");
+    require(given[given.size() - 3] == "+SR" + std::to_string(rows.first + 1));
+    require(given[given.size() - 2] == "+ER" + std::to_string(rows.end));
+    require(given.back() == "+BS" + std::to_string(line.blockSize));
+  }
 }
 
 }  // namespace
