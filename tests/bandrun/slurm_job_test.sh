@@ -8,13 +8,8 @@
 set -euo pipefail
 : "${BANDRUN:?}" "${BANDJOBS:?}" "${SOURCE_DIR:?}"
 source "$SOURCE_DIR/tests/support/slurm_cluster.sh"
-
 source "$(dirname "$0")/../support/test_lib.sh"
-[ -x "$(dirname "$BANDRUN")/bandrender" ] ||
-  give_up "no bandrender beside $BANDRUN: the render lines need it"
-at_exit stop_slurm_cluster
-
-start_slurm_cluster "$scratch/slurm"
+start_test_slurm_for_jobs
 
 # One POV-Ray thread per part, as a task of one processor would render: a picture of this
 # size then takes each part a few seconds.

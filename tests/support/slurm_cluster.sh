@@ -11,6 +11,9 @@
 #   stop_slurm_cluster        stops the three daemons by pid; safe to call twice, and from a trap
 #   stop_slurm_controller, start_slurm_controller
 #                             slurmctld alone, as a restart of the controller
+#   start_test_slurm_for_jobs a test's own cluster under its scratch directory (test_lib.sh
+#                             sourced first), stopped at the test's end, for jobs whose render
+#                             lines need the bandrender beside $BANDRUN
 
 slurm_cluster_dir=""
 slurm_cluster_pids=()
@@ -122,4 +125,11 @@ stop_slurm_controller() {
 start_slurm_controller() {
   slurmctld -D -f "$SLURM_CONF" >> "$slurm_cluster_dir/slurmctld.out" 2>&1 &
   slurm_cluster_pids[1]=$!
+}
+
+start_test_slurm_for_jobs() {
+  [ -x "$(dirname "$BANDRUN")/bandrender" ] ||
+    give_up "no bandrender beside $BANDRUN: the render lines need it"
+  at_exit stop_slurm_cluster
+  start_slurm_cluster "$scratch/slurm"
 }
