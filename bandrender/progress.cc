@@ -1,7 +1,5 @@
 #include "bandrender/progress.h"
 
-#include "common/state_record.h"
-
 namespace bandrender {
 namespace {
 
@@ -46,18 +44,6 @@ RecordMatch matchRecord(std::string_view text) {
     if (at == kRecordPattern.size()) return {Match::whole, {values[0], values[1]}};
   }
   return {Match::partly, {}};
-}
-
-const char* stateName(RenderState state) {
-  switch (state) {
-    case RenderState::rendering:
-      return "rendering";
-    case RenderState::rendered:
-      return "rendered";
-    case RenderState::failed:
-      break;
-  }
-  return "failed";
 }
 
 }  // namespace
@@ -121,17 +107,10 @@ void ProgressFile::writeWhenDue() {
 
 void ProgressFile::write() {
   written_ = writer_.nowMilliseconds();
-  const bandfarm::StateRecord record = {
-      {"computer", writer_.computer},
-      {"process", std::to_string(writer_.process)},
-      {"start", std::to_string(start_)},
-      {"updated", std::to_string(written_)},
-      {"done", std::to_string(counted_.done)},
-      {"total", std::to_string(counted_.total)},
-      {"state", stateName(state_)},
-  };
-  const bandfarm::FileStatus status =
-      files_.replaceFile(writer_.path, bandfarm::stateRecordText(record));
+  const bandfarm::FileStatus status = files_.replaceFile(
+      writer_.path,
+      bandfarm::renderProgressText({writer_.computer, writer_.process, start_, written_,
+                                    counted_.done, counted_.total, state_}));
   if (status != bandfarm::FileStatus::Ok && !fault_) fault_ = status;
 }
 

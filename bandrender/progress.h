@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "bandrender/host_files.h"
+#include "common/render_progress.h"
 
 namespace bandrender {
 
@@ -43,7 +44,7 @@ struct ProgressWriter {
   std::function<long long()> nowMilliseconds;
 };
 
-enum class RenderState { rendering, rendered, failed };
+using bandfarm::RenderState;
 
 class ProgressFile {
  public:

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "common/render_progress.h"
+
 namespace bandrender {
 namespace {
 
@@ -20,7 +22,7 @@ std::optional<std::string> nonEmptyVariable(const char* name) {
 }  // namespace
 
 Surroundings currentSurroundings() {
-  return {nonEmptyVariable(kProgressVariable), host::computerName(), host::processId(),
+  return {nonEmptyVariable(bandfarm::kProgressVariable), host::computerName(), host::processId(),
           unixMilliseconds, host::previewPossible()};
 }
 

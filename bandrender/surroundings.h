@@ -8,9 +8,6 @@
 
 namespace bandrender {
 
-// The environment variable that names the band's progress file.
-inline constexpr char kProgressVariable[] = "BANDRENDER_PROGRESS";
-
 struct Surroundings {
   std::optional<std::string> progressPath;  // nothing: no progress file
   std::string computer;

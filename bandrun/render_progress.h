@@ -5,33 +5,20 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 
 #include "bandrun/host.h"
+#include "common/render_progress.h"
 
 namespace bandrun {
 
-inline constexpr char kProgressVariable[] = "BANDRENDER_PROGRESS";
-
-enum class RenderState { rendering, rendered, failed };
-
-struct RenderProgress {
-  std::string computer;
-  long long process = 0;    // bandrender's process id on that computer
-  std::int64_t start = 0;   // Unix time in milliseconds
-  std::int64_t updated = 0;
-  long long done = 0;       // pixels rendered of the pixels being rendered
-  long long total = 0;
-  RenderState state = RenderState::rendering;
-};
+using bandfarm::kProgressVariable;
+using bandfarm::readRenderProgress;
+using bandfarm::RenderProgress;
+using bandfarm::RenderState;
 
 // A render whose progress file has not been rewritten for this long (bandrender rewrites it
 // every second while it renders) is lost when its process cannot be seen, on another computer.
 inline constexpr std::int64_t kProgressLostMilliseconds = 60'000;
-
-// Nothing when the text is no whole progress record (a field missing, not a number, an
-// unknown state).
-std::optional<RenderProgress> readRenderProgress(const std::string& text);
 
 // The part's progress file read; nothing when there is none or it is no record.
 std::optional<RenderProgress> partProgress(Host& host, int part);

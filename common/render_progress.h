@@ -1,0 +1,33 @@
+// A render's progress as bandrender leaves it for whoever runs it: a state
+// record in the file that the environment variable BANDRENDER_PROGRESS names,
+// replaced whole while it renders. bandrender writes it and bandrun reads it
+// (on any computer of the share), both from here.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace bandfarm {
+
+inline constexpr char kProgressVariable[] = "BANDRENDER_PROGRESS";
+
+enum class RenderState { rendering, rendered, failed };
+
+struct RenderProgress {
+  std::string computer;
+  long long process = 0;     // bandrender's process id on that computer
+  std::int64_t start = 0;    // Unix time in milliseconds
+  std::int64_t updated = 0;  // when the record was written, likewise
+  long long done = 0;        // pixels rendered of the pixels being rendered
+  long long total = 0;
+  RenderState state = RenderState::rendering;
+};
+
+std::string renderProgressText(const RenderProgress &progress);
+
+// Nothing when the text is no whole progress record (a field missing, not a
+// number, an unknown state).
+std::optional<RenderProgress> readRenderProgress(const std::string &text);
+
+}  // namespace bandfarm
