@@ -23,4 +23,15 @@ NameKind kindOfName(const std::string& path);
 // (Ok); the sorted failure when the file cannot go.
 bandfarm::FileStatus removePlainFile(const std::string& path);
 
+// HostFiles::replaceFile, from host_files.cc.
+bandfarm::FileStatus replaceWithText(const std::string& path, const std::string& text);
+
+// HostFiles::keepStoppedRecord; and the record kept written, by the end of a stopped run.
+void keepStoppedRecord(const std::string& path, const std::string& textBeforeTime);
+void writeStoppedRecord();
+
+// The end of a run stopped from outside, once the renderer has been stopped: its unfinished
+// files removed and the stopped record written. Safe in a POSIX signal handler.
+void endStoppedRender();
+
 }  // namespace bandrender::host

@@ -46,17 +46,35 @@ class RealHostFiles : public HostFiles {
   FileStatus removeBand(const std::string& path) override { return host::removePlainFile(path); }
 
   FileStatus replaceFile(const std::string& path, const std::string& text) override {
-    FileStatus status = FileStatus::Ok;
-    const std::unique_ptr<BandFile> file = createBand(path, status);
-    if (!file) return status;
-    if (status = file->write(std::as_bytes(std::span(text))); status != FileStatus::Ok) {
-      return status;
-    }
-    return file->commit();
+    return host::replaceWithText(path, text);
+  }
+
+  void keepStoppedRecord(const std::string& path, const std::string& textBeforeTime) override {
+    host::keepStoppedRecord(path, textBeforeTime);
   }
 };
 
 }  // namespace
+
+namespace host {
+
+FileStatus replaceWithText(const std::string& path, const std::string& text) {
+  FileStatus status = FileStatus::Ok;
+  std::unique_ptr<bandfarm::ReplacementFile> file = bandfarm::ReplacementFile::create(path, status);
+  if (!file) return status;
+  HostBand whole(std::move(file));
+  if (status = whole.write(std::as_bytes(std::span(text))); status != FileStatus::Ok) {
+    return status;
+  }
+  return whole.commit();
+}
+
+void endStoppedRender() {
+  bandfarm::removeUnfinishedFiles();
+  writeStoppedRecord();
+}
+
+}  // namespace host
 
 std::unique_ptr<HostFiles> hostFiles() { return std::make_unique<RealHostFiles>(); }
 

@@ -34,13 +34,18 @@ class HostFiles {
   virtual bandfarm::FileStatus removeBand(const std::string& path) = 0;
   // A small file replaced whole: a reader sees the older text or `text`, never a mix.
   virtual bandfarm::FileStatus replaceFile(const std::string& path, const std::string& text) = 0;
+  // The record that `path` gets when an ending signal stops the render before the next call:
+  // `textBeforeTime`, then the time of the stop (renderProgressTextBeforeTime). An empty text:
+  // none, the file stays as it is.
+  virtual void keepStoppedRecord(const std::string& path, const std::string& textBeforeTime) = 0;
 };
 
 std::unique_ptr<HostFiles> hostFiles();
 
 // From here on a closed pipe or a file-size limit fails the call instead of ending the process,
 // and whatever else would end it (a stop request; on POSIX every signal that can be caught)
-// first stops the renderer and removes the unfinished files. Call once, at the start.
+// first stops the renderer, removes the unfinished files and writes the stopped record that is
+// kept. Call once, at the start.
 void handleSignals();
 
 }  // namespace bandrender

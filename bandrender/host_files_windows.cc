@@ -2,6 +2,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
+#include <mutex>
 
 #include "bandrender/host_file_calls.h"
 #include "bandrender/host_files.h"
@@ -51,10 +53,34 @@ FileStatus removePlainFile(const std::string& path) {
   return bandfarm::sortedSystemError(::GetLastError());
 }
 
+namespace {
+
+// The console's control handler runs on a thread of its own, beside the render.
+std::mutex stoppedRecordLock;
+std::string stoppedPath;
+std::string stoppedText;  // empty: none
+
+}  // namespace
+
+void keepStoppedRecord(const std::string& path, const std::string& textBeforeTime) {
+  const std::lock_guard<std::mutex> hold(stoppedRecordLock);
+  stoppedPath = path;
+  stoppedText = textBeforeTime;
+}
+
+void writeStoppedRecord() {
+  // Held until the process ends, so that the render's next record cannot replace this one.
+  stoppedRecordLock.lock();
+  if (stoppedText.empty()) return;
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::system_clock::now().time_since_epoch());
+  static_cast<void>(replaceWithText(stoppedPath, stoppedText + std::to_string(now.count()) + "\n"));
+}
+
 }  // namespace host
 
 // Writes to a closed pipe or a full disk already fail as calls on Windows; the console's
 // control events are the stop requests.
-void handleSignals() { bandfarm::stopChildrenOnStopRequests(bandfarm::removeUnfinishedFiles); }
+void handleSignals() { bandfarm::stopChildrenOnStopRequests(host::endStoppedRender); }
 
 }  // namespace bandrender

@@ -105,12 +105,29 @@ void ProgressFile::writeWhenDue() {
   if (writer_.nowMilliseconds() - written_ >= kRewriteMilliseconds) write();
 }
 
+bandfarm::RenderProgress ProgressFile::record() const {
+  return {writer_.computer, writer_.process, start_, written_, counted_.done, counted_.total,
+          state_};
+}
+
+// Kept before the file is written: a stop that comes while the last record is written must not
+// take back the end told there, and on Windows, where the stop's write runs beside this one, no
+// write that follows a stop's may take the stop back.
+void ProgressFile::keepStoppedRecord() {
+  if (state_ != RenderState::rendering) {
+    files_.keepStoppedRecord(writer_.path, "");
+    return;
+  }
+  bandfarm::RenderProgress stopped = record();
+  stopped.state = RenderState::stopped;
+  files_.keepStoppedRecord(writer_.path, bandfarm::renderProgressTextBeforeTime(stopped));
+}
+
 void ProgressFile::write() {
   written_ = writer_.nowMilliseconds();
-  const bandfarm::FileStatus status = files_.replaceFile(
-      writer_.path,
-      bandfarm::renderProgressText({writer_.computer, writer_.process, start_, written_,
-                                    counted_.done, counted_.total, state_}));
+  keepStoppedRecord();
+  const bandfarm::FileStatus status =
+      files_.replaceFile(writer_.path, bandfarm::renderProgressText(record()));
   if (status != bandfarm::FileStatus::Ok && !fault_) fault_ = status;
 }
 

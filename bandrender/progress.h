@@ -52,7 +52,8 @@ class ProgressFile {
   ProgressFile(ProgressWriter writer, HostFiles& files, long long total);
   void count(PixelCount counted);  // written when a second has passed since the last time
   void pulse();                    // likewise, so that the time shows the render is alive
-  // The last record; the file stays for whoever reads it.
+  // The last record; the file stays for whoever reads it. Until then each write keeps the
+  // record of a render stopped at that point ready for the end of a stopped run.
   void finish(RenderState state);
   // Why the file could not be written, the first time it could not; nothing else.
   std::optional<bandfarm::FileStatus> fault() const { return fault_; }
@@ -60,6 +61,8 @@ class ProgressFile {
  private:
   void write();
   void writeWhenDue();
+  bandfarm::RenderProgress record() const;
+  void keepStoppedRecord();
 
   ProgressWriter writer_;
   HostFiles& files_;

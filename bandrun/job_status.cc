@@ -62,6 +62,9 @@ std::string partDetail(const PartStatus& part) {
       return "an earlier run's, " + part.detail;
     case PartState::lost:
       return joined({whereText(part), part.detail, slurmText(part.slurm)});
+    case PartState::stopped:
+      return joined({whereText(part), part.end ? utcTimeText(*part.end) : "",
+                     slurmText(part.slurm)});
   }
   return "";
 }
@@ -207,9 +210,11 @@ const char* partStateName(PartState state) {
     case PartState::stale:
       return "stale";
     case PartState::lost:
+      return "lost";
+    case PartState::stopped:
       break;
   }
-  return "lost";
+  return "stopped";
 }
 
 int statusExit(const JobStatus& status) {

@@ -10,7 +10,9 @@
 
 namespace bandrun {
 
-enum class PartState { notStarted, rendering, rendered, failed, stale, lost };
+// stopped: its render was ended by a signal (Ctrl-C, a termination request, Slurm's scancel);
+// lost: it says it renders, but its process is gone.
+enum class PartState { notStarted, rendering, rendered, failed, stale, lost, stopped };
 
 struct SlurmTask {
   std::string job{};    // the array job's id
@@ -24,11 +26,11 @@ struct PartStatus {
   // Whether bandrun ran it (a lock, a record, a progress file); a part run by a DOS or
   // Windows computer shows only what its flag and band tell.
   bool byBandrun = false;
-  std::string computer{};  // rendering, lost: where, and its process there
+  std::string computer{};  // rendering, lost, stopped: where, and its process there
   long long process = 0;
-  std::optional<int> percent{};              // rendering, lost: from its progress file
+  std::optional<int> percent{};              // rendering, lost, stopped: from its progress file
   std::optional<std::int64_t> start{};       // Unix ms: its render's start
-  std::optional<std::int64_t> end{};         // Unix ms: when it was rendered or failed
+  std::optional<std::int64_t> end{};         // Unix ms: when it was rendered, failed or stopped
   std::string detail{};                      // failed: the cause; stale: why; lost: since when
   std::string log{};                         // its log, when there is one
   std::optional<SlurmTask> slurm{};          // its Slurm task, when the job went to Slurm

@@ -12,6 +12,8 @@ PartPhase phaseOf(RenderState state) {
       return PartPhase::rendered;
     case RenderState::failed:
       break;
+    case RenderState::stopped:
+      return PartPhase::stopped;
   }
   return PartPhase::failed;
 }

@@ -35,13 +35,24 @@ const char* phaseName(PartPhase phase) {
     case PartPhase::rendered:
       return "rendered";
     case PartPhase::failed:
+      return "failed";
+    case PartPhase::stopped:
       break;
   }
-  return "failed";
+  return "stopped";
 }
 
-bool hasEnded(const PartView& view) {
-  return view.phase == PartPhase::rendered || view.phase == PartPhase::failed;
+bool hasEnded(const PartView& view) { return view.phase != PartPhase::waiting &&
+                                              view.phase != PartPhase::rendering; }
+
+// No picture to wait for until someone renders that part again.
+bool holdsThePictureBack(const PartView& view) {
+  return view.phase == PartPhase::failed || view.phase == PartPhase::stopped;
+}
+
+long long countIn(const std::vector<PartView>& views, PartPhase phase) {
+  return std::count_if(views.begin(), views.end(),
+                       [phase](const PartView& view) { return view.phase == phase; });
 }
 
 std::int64_t elapsedOf(const PartView& view, std::int64_t now) {
@@ -49,8 +60,10 @@ std::int64_t elapsedOf(const PartView& view, std::int64_t now) {
   return std::max<std::int64_t>(0, (hasEnded(view) ? view.end : now) - view.start);
 }
 
+// Rounded up: a part with a millisecond left still needs a second.
 std::string etaText(std::optional<std::int64_t> eta) {
-  return eta ? "ETA " + durationText(*eta) : kUnknownEta;
+  if (!eta) return kUnknownEta;
+  return "ETA " + durationText((std::max<std::int64_t>(0, *eta) + kSecond - 1) / kSecond * kSecond);
 }
 
 // A part's whole time: what it took, or what it is expected to take.
@@ -98,7 +111,7 @@ std::optional<std::int64_t> jobEta(const std::vector<PartView>& views, std::int6
   int rendering = 0;
   int waiting = 0;
   for (const PartView& view : views) {
-    if (view.phase == PartPhase::failed) return std::nullopt;  // no picture to wait for
+    if (holdsThePictureBack(view)) return std::nullopt;
     if (view.phase == PartPhase::waiting) ++waiting;
     if (view.phase == PartPhase::rendering) {
       const std::optional<std::int64_t> eta = partEta(view, now);
@@ -130,17 +143,17 @@ std::string partLine(const PartView& view, std::int64_t now) {
 }
 
 std::string jobLine(const std::vector<PartView>& views, std::int64_t jobStart, std::int64_t now) {
-  const auto rendered = std::count_if(views.begin(), views.end(), [](const PartView& view) {
-    return view.phase == PartPhase::rendered;
-  });
-  const auto failed = std::count_if(views.begin(), views.end(), [](const PartView& view) {
-    return view.phase == PartPhase::failed;
-  });
-  std::string line = padded("job", 9) + std::to_string(rendered) + " of " +
-                     std::to_string(views.size()) + " parts rendered";
-  if (failed > 0) line += ", " + std::to_string(failed) + " failed";
+  std::string line = padded("job", 9) + std::to_string(countIn(views, PartPhase::rendered)) +
+                     " of " + std::to_string(views.size()) + " parts rendered";
+  for (const PartPhase phase : {PartPhase::failed, PartPhase::stopped}) {
+    if (const long long count = countIn(views, phase); count > 0) {
+      line += ", " + std::to_string(count) + " " + phaseName(phase);
+    }
+  }
   line = padded(line + "  ", 38) + padded(durationText(now - jobStart), 9);
-  if (failed == 0) line += etaText(jobEta(views, now));
+  if (std::none_of(views.begin(), views.end(), holdsThePictureBack)) {
+    line += etaText(jobEta(views, now));
+  }
   return line;
 }
 

@@ -16,13 +16,14 @@
 
 namespace bandrun {
 
-enum class PartPhase { waiting, rendering, rendered, failed };
+// stopped: its render was ended by a signal, on whichever computer.
+enum class PartPhase { waiting, rendering, rendered, failed, stopped };
 
 struct PartView {
   int part = 0;
   PartPhase phase = PartPhase::waiting;
   std::int64_t start = 0;    // when its render began
-  std::int64_t end = 0;      // when it ended (rendered, failed)
+  std::int64_t end = 0;      // when it ended (rendered, failed, stopped)
   std::int64_t updated = 0;  // when its progress was last written
   long long done = 0;        // pixels rendered of `total`
   long long total = 0;
@@ -34,13 +35,15 @@ std::string durationText(std::int64_t milliseconds);
 // Whole percent rendered, 0 when nothing is known.
 int percentOf(const PartView& view);
 
-// How long the part still needs; nothing while the rate is not yet known.
+// How long the part still needs; nothing while the rate is not yet known. Shown rounded up to
+// the whole second, so that "ETA 0:00" means nothing is left.
 std::optional<std::int64_t> partEta(const PartView& view, std::int64_t now);
 std::optional<std::int64_t> jobEta(const std::vector<PartView>& views, std::int64_t now);
 
 // "part 2   rendering   40%   0:12   ETA 0:18"
 std::string partLine(const PartView& view, std::int64_t now);
-// "job      1 of 4 parts rendered   0:27   ETA 0:30"
+// "job      1 of 4 parts rendered   0:27   ETA 0:30"; a failed or stopped part counted after
+// the rendered ones, and no ETA then: the picture waits for someone to render that part.
 std::string jobLine(const std::vector<PartView>& views, std::int64_t jobStart, std::int64_t now);
 
 // The part and job lines, each cut to `width` - 1 columns so that no terminal wraps them.

@@ -51,6 +51,11 @@ void describeRender(Host& host, PartStatus& status, const PartFiles& files) {
   status.process = holder.process;
   status.start = holder.since;
   if (files.progress) status.percent = percentOf(progressView(status.part, *files.progress));
+  if (files.progress && files.progress->state == RenderState::stopped) {
+    status.state = PartState::stopped;
+    status.end = files.progress->updated;
+    return;
+  }
   const bool lost = lockHolderGone(host, status.part, holder) ||
                     (files.progress && progressLost(host, *files.progress));
   if (!lost) {

@@ -8,10 +8,13 @@
 namespace bandfarm {
 namespace {
 
-constexpr std::array<std::pair<RenderState, const char *>, 3> kStateNames = {{
+constexpr char kUpdatedField[] = "updated";
+
+constexpr std::array<std::pair<RenderState, const char *>, 4> kStateNames = {{
     {RenderState::rendering, "rendering"},
     {RenderState::rendered, "rendered"},
     {RenderState::failed, "failed"},
+    {RenderState::stopped, "stopped"},
 }};
 
 const char *stateName(RenderState state) {
@@ -35,18 +38,25 @@ std::string renderProgressText(const RenderProgress &progress) {
       {"computer", progress.computer},
       {"process", std::to_string(progress.process)},
       {"start", std::to_string(progress.start)},
-      {"updated", std::to_string(progress.updated)},
+      {kUpdatedField, std::to_string(progress.updated)},
       {"done", std::to_string(progress.done)},
       {"total", std::to_string(progress.total)},
       {"state", stateName(progress.state)},
   });
 }
 
+std::string renderProgressTextBeforeTime(const RenderProgress &progress) {
+  // The fields go in name order, so `updated` comes last.
+  const std::string text = renderProgressText(progress);
+  const std::string field = std::string(kUpdatedField) + "=";
+  return text.substr(0, text.rfind(field) + field.size());
+}
+
 std::optional<RenderProgress> readRenderProgress(const std::string &text) {
   const StateRecord record = readStateRecord(text);
   const auto process = numberField(record, "process");
   const auto start = numberField(record, "start");
-  const auto updated = numberField(record, "updated");
+  const auto updated = numberField(record, kUpdatedField);
   const auto done = numberField(record, "done");
   const auto total = numberField(record, "total");
   const auto computer = record.find("computer");

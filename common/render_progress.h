@@ -12,7 +12,8 @@ namespace bandfarm {
 
 inline constexpr char kProgressVariable[] = "BANDRENDER_PROGRESS";
 
-enum class RenderState { rendering, rendered, failed };
+// stopped: an ending signal (Ctrl-C, a termination request, a hang-up) ended the render.
+enum class RenderState { rendering, rendered, failed, stopped };
 
 struct RenderProgress {
   std::string computer;
@@ -25,6 +26,10 @@ struct RenderProgress {
 };
 
 std::string renderProgressText(const RenderProgress &progress);
+
+// The record's text up to the value of its last field, `updated`: a signal handler, which may
+// not allocate, completes it with the time it writes the record and a line end.
+std::string renderProgressTextBeforeTime(const RenderProgress &progress);
 
 // Nothing when the text is no whole progress record (a field missing, not a
 // number, an unknown state).

@@ -108,7 +108,15 @@ struct MemoryFiles : HostFiles {
     replacements.push_back(text);
     return bandfarm::FileStatus::Ok;
   }
+  void keepStoppedRecord(const std::string& path, const std::string& textBeforeTime) override {
+    if (textBeforeTime.empty()) {
+      stoppedRecords.erase(path);
+    } else {
+      stoppedRecords[path] = textBeforeTime;
+    }
+  }
   std::vector<std::string> replacements;  // every text given to replaceFile, in order
+  std::map<std::string, std::string> stoppedRecords;  // path -> the stopped record kept
 };
 
 // Writes its messages, piece by piece (a pulse after each), then `picture` in pieces of

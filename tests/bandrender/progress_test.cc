@@ -135,5 +135,27 @@ TEST(ProgressFile, ASecondWithoutRecordsStillRewritesTheTimeAndAFailureIsKept) {
   EXPECT_EQ(file.fault(), bandfarm::FileStatus::NoSpace);  // the first failure
 }
 
+TEST(ProgressFile, EachWriteKeepsTheRecordOfARenderStoppedThenAndTheEndTakesItBack) {
+  ProgressCase progress;
+  const std::string path = "job/.bandrun/part2.progress";
+  ProgressFile file(progress.writer, progress.files, 800);
+  // What the end of a stopped run writes: the record so far, stopped, with its own time.
+  const auto stoppedAt = [&](long long time) {
+    return bandfarm::readStateRecord(progress.files.stoppedRecords.at(path) +
+                                     std::to_string(time) + "\n");
+  };
+  bandfarm::StateRecord expected = progress.last();
+  expected["state"] = "stopped";
+  expected["updated"] = "9999";
+  EXPECT_EQ(stoppedAt(9999), expected);
+  progress.clockAt(6000);
+  file.count({256, 768});
+  EXPECT_EQ(stoppedAt(6100).at("done"), "256");
+  EXPECT_EQ(stoppedAt(6100).at("total"), "768");
+  EXPECT_EQ(stoppedAt(6100).at("updated"), "6100");
+  file.finish(RenderState::rendered);
+  EXPECT_FALSE(progress.files.stoppedRecords.contains(path));
+}
+
 }  // namespace
 }  // namespace bandrender

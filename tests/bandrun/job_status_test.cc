@@ -23,8 +23,11 @@ JobStatus everyState() {
        .process = 77, .percent = 12, .detail = "not rewritten since 2026-12-25 19:30:00 UTC"},
       {.part = 6, .state = PartState::notStarted},
       {.part = 7, .state = PartState::failed, .end = kTime, .detail = "Parse Error \"x\""},
+      {.part = 8, .state = PartState::stopped, .byBandrun = true, .computer = "node3",
+       .process = 88, .percent = 61, .start = kTime, .end = kTime + 95'000,
+       .log = "part8.log"},
   };
-  status.glue = {GlueState::failed, {2, 4, 5, 6}, {3, 7}, std::nullopt};
+  status.glue = {GlueState::failed, {2, 4, 5, 6, 8}, {3, 7}, std::nullopt};
   status.picture = {"chess.TGA", false, false, std::nullopt, ""};
   return status;
 }
@@ -40,6 +43,7 @@ TEST(JobStatus, OneLinePerPartThenTheGlueAndThePicture) {
             "19:30:00 UTC\n"
             "part 6   not started\n"
             "part 7   failed        Parse Error \"x\" (told by its flag: a DOS or Windows part)\n"
+            "part 8   stopped       on node3, process 88, 61 %, 2026-12-25 19:31:35 UTC\n"
             "glue     failed: parts 3, 7 failed\n"
             "picture  chess.TGA not yet\n");
 }
@@ -66,10 +70,12 @@ TEST(JobStatus, ExitsZeroForACurrentPictureThreeForAFailureOneOtherwise) {
   EXPECT_EQ(statusExit(status), 1);
   status.parts.push_back({.part = 2, .state = PartState::lost});
   EXPECT_EQ(statusExit(status), 1);  // lost is not yet failed: it may be rendered again
+  status.parts.push_back({.part = 3, .state = PartState::stopped});
+  EXPECT_EQ(statusExit(status), 1);  // nor is stopped
   status.glue.state = GlueState::failed;
   EXPECT_EQ(statusExit(status), 3);
   status.glue.state = GlueState::waiting;
-  status.parts.push_back({.part = 3, .state = PartState::failed});
+  status.parts.push_back({.part = 4, .state = PartState::failed});
   EXPECT_EQ(statusExit(status), 3);
   EXPECT_EQ(statusExit(everyState()), 3);
 }
@@ -82,8 +88,14 @@ TEST(JobStatus, TheJsonDocumentHoldsTheSameWithItsTextsEscaped) {
                       "{\"job\": \"41\", \"task\": 2, \"state\": \"RUNNING\"}}"),
             std::string::npos)
       << json;
+  EXPECT_NE(json.find("{\"part\": 8, \"state\": \"stopped\", \"bandrun\": true, \"computer\": "
+                      "\"node3\", \"process\": 88, \"percent\": 61, \"start\": 1798227000000, "
+                      "\"end\": 1798227095000, \"detail\": null, \"log\": \"part8.log\", "
+                      "\"slurm\": null}"),
+            std::string::npos)
+      << json;
   EXPECT_NE(json.find("\"detail\": \"Parse Error \\\"x\\\"\""), std::string::npos) << json;
-  EXPECT_NE(json.find("\"glue\": {\"state\": \"failed\", \"waiting_for\": [2, 4, 5, 6], "
+  EXPECT_NE(json.find("\"glue\": {\"state\": \"failed\", \"waiting_for\": [2, 4, 5, 6, 8], "
                       "\"failed_parts\": [3, 7], \"slurm\": null}"),
             std::string::npos)
       << json;

@@ -84,8 +84,8 @@ TEST_F(ProgressShown, ElsewhereEachTenthOfAPartIsOnePlainLine) {
   EXPECT_EQ(percents, (std::vector<std::string>{"14", "21", "35", "42", "56", "63", "70", "84",
                                                 "91"}))
       << output;
-  // 14 % in 1 s: 6 s to go.
-  EXPECT_NE(output.find("bandrun: part 1: 14% (0:01, ETA 0:06)\n"), std::string::npos) << output;
+  // 14 % in 1 s: 6.1 s to go, shown as the 7th second.
+  EXPECT_NE(output.find("bandrun: part 1: 14% (0:01, ETA 0:07)\n"), std::string::npos) << output;
   EXPECT_EQ(count(output, "bandrun: part 2: "), 0) << output;  // it wrote no progress
   EXPECT_NE(output.find("bandrun: part 1 rendered in 0:07\n"), std::string::npos) << output;
 }

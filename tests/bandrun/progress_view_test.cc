@@ -38,8 +38,23 @@ TEST(ProgressView, TheJobsEtaIsTheLatestPartsPlusRoundsOfTheMeanForPartsNotStart
   views.push_back(PartView{3});
   views.push_back(PartView{4});
   EXPECT_EQ(jobEta(views, now), 60'000);
-  views[0] = PartView{1, PartPhase::failed, kStart, now};
-  EXPECT_EQ(jobEta(views, now), std::nullopt);  // no picture to wait for
+  for (const PartPhase ended : {PartPhase::failed, PartPhase::stopped}) {
+    views[0] = PartView{1, ended, kStart, now};
+    EXPECT_EQ(jobEta(views, now), std::nullopt);  // no picture to wait for
+  }
+}
+
+TEST(ProgressView, TheEtaShownIsRoundedUpToTheWholeSecond) {
+  // Half done in 10 s: 10 s to go at the update, less the time since.
+  const PartView half = rendering(1, 500, 1000, 10'000);
+  const std::pair<std::int64_t, const char*> cases[] = {
+      {10'000, "ETA 0:10"}, {10'001, "ETA 0:10"}, {10'999, "ETA 0:10"}, {11'000, "ETA 0:09"},
+      {19'001, "ETA 0:01"}, {19'999, "ETA 0:01"}, {20'000, "ETA 0:00"}, {25'000, "ETA 0:00"}};
+  for (const auto& [since, eta] : cases) {
+    const std::string line = partLine(half, kStart + since);
+    EXPECT_EQ(line.substr(line.rfind("ETA")), eta) << since;
+  }
+  EXPECT_EQ(plainLine(half, kStart + 19'500), "bandrun: part 1: 50% (0:19, ETA 0:01)\n");
 }
 
 TEST(ProgressView, PartLinesTellStatePercentElapsedAndEta) {
@@ -52,6 +67,8 @@ TEST(ProgressView, PartLinesTellStatePercentElapsedAndEta) {
             "part 1   rendered   100%   1:05     ");
   EXPECT_EQ(partLine(PartView{4, PartPhase::failed, kStart, kStart + 3'000, 0, 12, 100}, now),
             "part 4   failed      12%   0:03     ");
+  EXPECT_EQ(partLine(PartView{5, PartPhase::stopped, kStart, kStart + 8'000, 0, 61, 100}, now),
+            "part 5   stopped     61%   0:08     ");
 }
 
 TEST(ProgressView, TheJobLineCountsThePartsRendered) {
@@ -61,6 +78,11 @@ TEST(ProgressView, TheJobLineCountsThePartsRendered) {
   EXPECT_EQ(jobLine(views, kStart, now), "job      1 of 2 parts rendered        0:10     ETA 0:10");
   views[1] = PartView{2, PartPhase::failed, kStart, now};
   EXPECT_EQ(jobLine(views, kStart, now), "job      1 of 2 parts rendered, 1 failed  0:10     ");
+  views.push_back(PartView{3, PartPhase::stopped, kStart, now});
+  EXPECT_EQ(jobLine(views, kStart, now),
+            "job      1 of 3 parts rendered, 1 failed, 1 stopped  0:10     ");
+  views.erase(views.begin() + 1);
+  EXPECT_EQ(jobLine(views, kStart, now), "job      1 of 2 parts rendered, 1 stopped  0:10     ");
 }
 
 TEST(ProgressView, LiveLinesAreCutShortOfTheTerminalsWidth) {

@@ -64,7 +64,8 @@ class Status : public ::testing::Test {
                                    {"since", std::to_string(kRender)}}),
         host().wall);
   }
-  void progress(int part, const std::string& computer, long long done, std::int64_t updated) {
+  void progress(int part, const std::string& computer, long long done, std::int64_t updated,
+                const std::string& state = "rendering") {
     put("/job/.bandrun/part" + std::to_string(part) + ".progress",
         bandfarm::stateRecordText({{"computer", computer},
                                    {"process", std::to_string(kOtherProcess)},
@@ -72,7 +73,7 @@ class Status : public ::testing::Test {
                                    {"updated", std::to_string(updated)},
                                    {"done", std::to_string(done)},
                                    {"total", "1000"},
-                                   {"state", "rendering"}}),
+                                   {"state", state}}),
         updated);
   }
   JobStatus gathered() {
@@ -121,6 +122,28 @@ TEST_F(Status, ARenderWhoseProcessHasGoneIsLost) {
   EXPECT_EQ(status.parts[2].state, PartState::rendering);
   host().alive.insert(kOtherProcess);
   EXPECT_EQ(part(1).state, PartState::rendering);
+}
+
+TEST_F(Status, ARenderEndedByASignalIsStoppedAndTellsWhenWhereverItsProcessIs) {
+  // Its run's lock stays (the signal ended bandrun too); here or elsewhere, old or new, alive or
+  // not: stopped, at its progress's last write.
+  lock(1, "here", kOtherProcess);
+  progress(1, "here", 100, host().wall - 5'000, "stopped");
+  lock(2, "node7", kOtherProcess);
+  progress(2, "node7", 250, host().wall - kProgressLostMilliseconds - 1, "stopped");
+  host().alive.insert(kOtherProcess);
+  const JobStatus status = gathered();
+  for (const PartStatus& stopped : {status.parts[0], status.parts[1]}) {
+    EXPECT_EQ(stopped.state, PartState::stopped) << "part " << stopped.part;
+    EXPECT_TRUE(stopped.byBandrun);
+  }
+  EXPECT_EQ(status.parts[0].end, host().wall - 5'000);
+  EXPECT_EQ(status.parts[0].percent, 10);
+  EXPECT_EQ(status.parts[1].end, host().wall - kProgressLostMilliseconds - 1);
+  EXPECT_EQ(status.parts[1].computer, "node7");
+  EXPECT_EQ(status.glue.waitingFor, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(runStatus(memory.machine, true)->status, 1);
+  EXPECT_NE(memory.console.output.find("\"state\": \"stopped\""), std::string::npos);
 }
 
 TEST_F(Status, ARenderedPartTellsWhenAndHowLongByItsFlagOrAfterTheGlueByItsRecord) {

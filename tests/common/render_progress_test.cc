@@ -9,7 +9,7 @@ namespace {
 
 TEST(RenderProgress, ReadsBackWhatItWroteInEveryState) {
   for (const RenderState state : {RenderState::rendering, RenderState::rendered,
-                                  RenderState::failed}) {
+                                  RenderState::failed, RenderState::stopped}) {
     const RenderProgress written{"node7", 4242, 1798225261123, 1798225262140, 230400, 691200,
                                  state};
     const std::optional<RenderProgress> read = readRenderProgress(renderProgressText(written));
@@ -21,6 +21,15 @@ TEST(RenderProgress, ReadsBackWhatItWroteInEveryState) {
     EXPECT_EQ(read->done, 230400);
     EXPECT_EQ(read->total, 691200);
     EXPECT_EQ(read->state, state);
+  }
+}
+
+TEST(RenderProgress, TheTextBeforeTheTimeCompletedWithItIsTheWholeRecord) {
+  RenderProgress stopped{"node7", 4242, 1798225261123, 0, 230400, 691200, RenderState::stopped};
+  const std::string before = renderProgressTextBeforeTime(stopped);
+  for (const std::int64_t updated : {std::int64_t{0}, std::int64_t{1798225262140}}) {
+    stopped.updated = updated;
+    EXPECT_EQ(before + std::to_string(updated) + "\n", renderProgressText(stopped));
   }
 }
 
