@@ -2,7 +2,7 @@
 # ctest-labels: slow;wine
 # bandrender.exe and its renderer under Wine: the renderer's status passed on, a renderer that
 # cannot start, Ctrl-C in a Wine console under tmux (the renderer stopped with it, nothing left
-# aside, the console's own status), and bandrender killed outright (its job object ends the
+# aside, the console's own status, the progress file saying stopped), and bandrender killed outright (its job object ends the
 # renderer). The renderer is a Windows test program that shows its arguments, or sleeps.
 set -euo pipefail
 
@@ -41,10 +41,10 @@ status=0
 [ "$status" != 0 ] || fail "missing renderer: status 0"
 [ -s errors.txt ] || fail "missing renderer: no message on standard error"
 
-# Ctrl-C in the console: both end, nothing is left aside.
+# Ctrl-C in the console: both end, nothing is left aside, the progress file says stopped.
 printf 'older band' >band.tga
 tmux -L "$socket" new-session -d -x 80 -y 25 -c "$scratch" \
-  "'$WINE_RUN' bandrender.exe $renderer ${line[*]} --sleep; echo \$? >status.txt"
+  "BANDRENDER_PROGRESS=progress.txt '$WINE_RUN' bandrender.exe $renderer ${line[*]} --sleep; echo \$? >status.txt"
 for _ in $(seq 600); do [ -n "$(renderers)" ] && break; sleep 0.1; done
 [ -n "$(renderers)" ] || fail "Ctrl-C: the renderer never ran"
 sleep 0.5
@@ -55,6 +55,8 @@ for _ in $(seq 600); do [ -s status.txt ] && break; sleep 0.1; done
 [ -z "$(renderers)" ] || fail "Ctrl-C: the renderer still runs"
 [ -z "$(hidden)" ] || fail "Ctrl-C: left $(hidden)"
 [ "$(cat band.tga)" = 'older band' ] || fail "Ctrl-C: the older band image changed"
+grep -q '^state=stopped$' progress.txt ||
+  fail "Ctrl-C: the progress file: $(cat progress.txt 2>/dev/null)"
 tmux -L "$socket" kill-server 2>/dev/null || true
 
 # bandrender killed outright: the renderer goes with it.
