@@ -1,13 +1,13 @@
 // The host file calls on POSIX: descriptors, write, errno sorted where it is set; the stopped
 // record, written from the handler of an ending signal, so with async-signal-safe calls only.
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <ctime>
 

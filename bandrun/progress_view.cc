@@ -42,8 +42,9 @@ const char* phaseName(PartPhase phase) {
   return "stopped";
 }
 
-bool hasEnded(const PartView& view) { return view.phase != PartPhase::waiting &&
-                                              view.phase != PartPhase::rendering; }
+bool hasEnded(const PartView& view) {
+  return view.phase != PartPhase::waiting && view.phase != PartPhase::rendering;
+}
 
 // No picture to wait for until someone renders that part again.
 bool holdsThePictureBack(const PartView& view) {
