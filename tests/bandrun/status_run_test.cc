@@ -64,16 +64,18 @@ class Status : public ::testing::Test {
                                    {"since", std::to_string(kRender)}}),
         host().wall);
   }
-  void progress(int part, const std::string& computer, long long done, std::int64_t updated) {
+  void progress(int part, const std::string& computer, long long done, std::int64_t updated,
+                const std::string& identity = "") {
+    bandfarm::StateRecord record = {{"computer", computer},
+                                    {"process", std::to_string(kOtherProcess)},
+                                    {"start", std::to_string(kRender)},
+                                    {"updated", std::to_string(updated)},
+                                    {"done", std::to_string(done)},
+                                    {"total", "1000"},
+                                    {"state", "rendering"}};
+    if (!identity.empty()) record["identity"] = identity;
     put("/job/.bandrun/part" + std::to_string(part) + ".progress",
-        bandfarm::stateRecordText({{"computer", computer},
-                                   {"process", std::to_string(kOtherProcess)},
-                                   {"start", std::to_string(kRender)},
-                                   {"updated", std::to_string(updated)},
-                                   {"done", std::to_string(done)},
-                                   {"total", "1000"},
-                                   {"state", "rendering"}}),
-        updated);
+        bandfarm::stateRecordText(record), updated);
   }
   JobStatus gathered() {
     Result<JobStatus> status = gatherJobStatus(memory.machine);
@@ -120,6 +122,17 @@ TEST_F(Status, ARenderWhoseProcessHasGoneIsLost) {
   EXPECT_EQ(status.parts[1].detail, "its progress last written 1970-01-09 02:26:39 UTC");
   EXPECT_EQ(status.parts[2].state, PartState::rendering);
   host().alive.insert(kOtherProcess);
+  EXPECT_EQ(part(1).state, PartState::rendering);
+}
+
+TEST_F(Status, ARenderWhoseProcessIdAnotherProcessHasNowIsLost) {
+  // The lock's holder still there; the render's process id now another process's.
+  lock(1, "here", host().process);
+  host().alive.insert(kOtherProcess);
+  host().identities[kOtherProcess] = "boot/4242";
+  progress(1, "here", 100, host().wall, "boot/4000");
+  EXPECT_EQ(part(1).state, PartState::lost);
+  progress(1, "here", 100, host().wall, "boot/4242");
   EXPECT_EQ(part(1).state, PartState::rendering);
 }
 
