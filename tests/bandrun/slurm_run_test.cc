@@ -83,6 +83,8 @@ TEST_F(SlurmRun, ResumeSubmitsOnlyThePartsNotDoneAndKeepsTheFlagsOfTheOthers) {
   glueStates = {glue("COMPLETED")};
   EXPECT_EQ(runSlurm(memory.machine, SlurmRequest{.wait = true, .resume = true}), std::nullopt);
   EXPECT_EQ(memory.programs.started[0][3], "--array=2");
+  EXPECT_NE(memory.host.files.at("/job/.bandrun/slurm-jobs").find("\ntasks=2\n"),
+            std::string::npos);
   EXPECT_TRUE(memory.host.files.contains("/job/TGA1DONE.FLG"));
   EXPECT_TRUE(memory.host.files.contains("/job/TGA3DONE.FLG"));
   EXPECT_NE(memory.console.output.find("bandrun: parts 2: Slurm job 41 (tasks 41_2); glue: Slurm "
@@ -268,7 +270,7 @@ TEST_F(SlurmRun, RecordsTheJobIdsAndParsablePrintsThemAlone) {
   EXPECT_LE(recorded->submitted, memory.host.wall);
   EXPECT_EQ(memory.host.files.at("/job/.bandrun/slurm-jobs"),
             "glue=42\nparts=41\nscene=chess\nsubmitted=" +
-                std::to_string(recorded->submitted) + "\n");
+                std::to_string(recorded->submitted) + "\ntasks=1-3\n");
 }
 
 TEST_F(SlurmRun, FollowFollowsTheRecordedJobsAgainAndAStopSaysTheyGoOn) {
@@ -296,6 +298,25 @@ TEST_F(SlurmRun, FollowFollowsTheRecordedJobsAgainAndAStopSaysTheyGoOn) {
   EXPECT_EQ(failed->message,
             "bandrun: no Slurm jobs are recorded here (.bandrun/slurm-jobs): bandrun slurm "
             "submits the job\n");
+}
+
+// After `slurm --resume` submitted only part 2: the kept parts 1 and 3 have no task to wait for.
+TEST_F(SlurmRun, FollowAfterAResumedSubmissionWaitsOnlyForTheSubmittedParts) {
+  memory.host.files["/job/.bandrun/slurm-jobs"] = "parts=41\nglue=42\ntasks=2\n";
+  int looks = 0;
+  memory.programs.collect = [&looks](const Words& arguments, std::string& output) {
+    // Bounded, so that a follow that waits for the kept parts fails instead of never ending.
+    const bool tooMany = ++looks > 50;
+    output = arguments.back() == "42" ? glue("COMPLETED")
+             : tooMany ? task(1, "COMPLETED") + task(2, "COMPLETED") + task(3, "COMPLETED")
+                       : task(2, "COMPLETED");
+    return ProgramEnd{};
+  };
+  EXPECT_EQ(runSlurm(memory.machine, SlurmRequest{.follow = true}), std::nullopt);
+  EXPECT_LE(looks, 50);
+  EXPECT_NE(memory.console.output.find("part 2"), std::string::npos) << memory.console.output;
+  EXPECT_EQ(memory.console.output.find("part 1 "), std::string::npos) << memory.console.output;
+  EXPECT_NE(memory.console.output.find("bandrun: glue: COMPLETED"), std::string::npos);
 }
 
 TEST_F(SlurmRun, WhileSlurmctldIsAwayItIsAskedAgainFurtherApartUpToAMinute) {

@@ -214,6 +214,39 @@ TEST_F(Status, AJobSentToSlurmShowsEachTasksStateAndTheGlueJobs) {
       << statusText(status);
 }
 
+TEST_F(Status, APartKeptByAResumedSubmissionIsDoneAndNotInTheSlurmJob) {
+  host().files["/job/.bandrun/slurm-jobs"] = "parts=41\nglue=42\ntasks=2\n";
+  memory.programs.collect = [](const std::vector<std::string>& arguments, std::string& output) {
+    output = arguments.back() == "41"
+                 ? "JobId=41 ArrayJobId=41 ArrayTaskId=2 JobState=RUNNING ExitCode=0:0\n"
+                 : "JobId=42 JobName=chess-glue JobState=PENDING Reason=Dependency\n";
+    return exitedWith(0);
+  };
+  record(1, "rendered");
+  flag(1, "Done. \r\n", kRender + 34'000);
+  record(3, "rendered");
+  flag(3, "Done. \r\n", kRender + 34'000);
+  const JobStatus status = gathered();
+  for (const int kept : {1, 3}) {
+    const PartStatus& part = status.parts.at(static_cast<std::size_t>(kept - 1));
+    EXPECT_EQ(part.state, PartState::rendered);
+    ASSERT_TRUE(part.slurm) << kept;
+    EXPECT_TRUE(part.slurm->kept);
+  }
+  EXPECT_EQ(status.parts[1].slurm->state, "RUNNING");
+  EXPECT_FALSE(status.parts[1].slurm->kept);
+  const std::string text = statusText(status);
+  EXPECT_NE(text.find("part 1   rendered      1970-01-09 02:27:14 UTC, in 0:34, kept, not in Slurm "
+                      "job 41\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("part 2   not started   Slurm job 41 task 2 RUNNING\n"), std::string::npos)
+      << text;
+  EXPECT_NE(statusJson(status).find("\"slurm\": {\"job\": \"41\", \"task\": 3, \"state\": null, "
+                                    "\"kept\": true}"),
+            std::string::npos);
+}
+
 TEST_F(Status, AJobWithoutItsBatchFilesIsAFailure) {
   host().files.erase("/job/glue.bat");
   const Outcome failed = runStatus(memory.machine, false);
