@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <csignal>
 
@@ -67,14 +66,6 @@ ReserveOutcome reserveZeroed(FileHandle file, std::int64_t offset, std::int64_t 
 
 namespace {
 
-// Every signal whose default action ends the process, but KILL and STOP, which cannot be
-// caught, PIPE and XFSZ, which are ignored so that the call fails instead, and the real-time
-// signals SIGRTMIN to SIGRTMAX, which all end it too.
-constexpr std::array kFatalSignals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP,
-                                      SIGABRT, SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV,
-                                      SIGUSR2, SIGALRM, SIGTERM,   SIGSTKFLT, SIGXCPU,
-                                      SIGVTALRM, SIGPROF, SIGIO, SIGPWR,  SIGSYS};
-
 // A signal ignored from the start (nohup, a background job) stays ignored.
 void removeUnfinishedPictureOn(int signalNumber, const struct sigaction& cleanUp) {
   struct sigaction previous {};
@@ -93,10 +84,8 @@ void handleSignals() {
   bandfarm::ignoreWriteSignals();
   struct sigaction cleanUp {};
   cleanUp.sa_handler = removeUnfinishedPictureAndEnd;
-  for (const int fatal : kFatalSignals) removeUnfinishedPictureOn(fatal, cleanUp);
-  for (int realTime = SIGRTMIN; realTime <= SIGRTMAX; ++realTime) {
-    removeUnfinishedPictureOn(realTime, cleanUp);
-  }
+  bandfarm::forEachEndingSignal(
+      [&](int signalNumber) { removeUnfinishedPictureOn(signalNumber, cleanUp); });
 }
 
 }  // namespace bandcat

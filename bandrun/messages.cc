@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "bandrun/batch_files.h"
+#include "bandrun/part_log.h"
 #include "bandrun/progress_view.h"
 #include "common/version.h"
 
@@ -36,7 +37,8 @@ std::string seconds(std::int64_t milliseconds) {
   return numberText(static_cast<double>(milliseconds) / 1000.0, 2) + " s";
 }
 
-// A Unix time in milliseconds as this computer's clock shows it.
+// A Unix time in milliseconds as this computer's clock shows it: the short time of a band kept
+// on the terminal where the job was started; times that other computers compare are in UTC.
 std::string localTime(long long unixMs, const char* format) {
   const auto wholeSeconds = static_cast<std::time_t>(unixMs / 1000);
   std::tm local{};
@@ -273,9 +275,8 @@ std::string localStopped() {
 }
 
 std::string lockHolder(const std::string& computer, long long process, long long sinceMs) {
-  const std::string since = localTime(sinceMs, "%Y-%m-%d %H:%M:%S");
   return "computer " + (computer.empty() ? std::string("?") : computer) + ", process " +
-         std::to_string(process) + ", since " + since;
+         std::to_string(process) + ", since " + utcTimeText(sinceMs);
 }
 
 std::string flagOwner(const std::string& flagName) {

@@ -1,5 +1,6 @@
 #include "bandrun/part_renders.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -25,10 +26,13 @@ class PartRenders {
 
   PartOutcomes run() {
     auto next = parts_.begin();
-    while (next != parts_.end() || !running_.empty()) {
+    while (next != parts_.end() || !running_.empty() || !retryAt_.empty()) {
+      // A part waiting to be tried again leaves its place to another meanwhile; once due, it
+      // takes the first place free.
+      startTriesDue();
       for (; next != parts_.end() && running_.size() < plan_.atOnce; ++next) take(next->first);
       display_.refresh();
-      if (!running_.empty()) waitAWhile();
+      if (!running_.empty() || !retryAt_.empty()) waitAWhile();
     }
     display_.finish();
     machine_.toldOfDosRenderer = shown_.toldOfDosRenderer;
@@ -65,18 +69,45 @@ class PartRenders {
     display_.started(part);
   }
 
+  void startTriesDue() {
+    const std::int64_t now = shown_.host.millisecondsNow();
+    for (auto due = retryAt_.begin(); due != retryAt_.end() && running_.size() < plan_.atOnce;) {
+      if (due->second > now) {
+        ++due;
+        continue;
+      }
+      const int part = due->first;
+      due = retryAt_.erase(due);
+      start(part);
+    }
+  }
+
+  // Until the next redraw, or the next try that is due before it.
+  int waitLimit() {
+    std::int64_t limit = kRedrawIntervalMilliseconds;
+    const std::int64_t now = shown_.host.millisecondsNow();
+    for (const auto& [part, at] : retryAt_) {
+      limit = std::min(limit, std::max<std::int64_t>(0, at - now));
+    }
+    return static_cast<int>(limit);
+  }
+
   void waitAWhile() {
+    if (running_.empty()) {
+      shown_.host.pause(waitLimit());
+      return;
+    }
     std::vector<ChildId> ids;
     ids.reserve(running_.size());
     for (const auto& [id, render] : running_) ids.push_back(id);
-    const std::optional<Ended> ended =
-        shown_.programs.waitForAnyWithin(ids, kRedrawIntervalMilliseconds);
+    const std::optional<Ended> ended = shown_.programs.waitForAnyWithin(ids, waitLimit());
     if (!ended) return;
     const RunningRender render = running_.at(ended->id);
     running_.erase(ended->id);
-    if (pauseForAnotherTry(shown_, render.part, *parts_.at(render.part), ended->end,
-                           retriesMade_[render.part], plan_.retries)) {
-      start(render.part);
+    if (const std::optional<int> pause =
+            pauseBeforeAnotherTry(shown_, render.part, *parts_.at(render.part), ended->end,
+                                  retriesMade_[render.part], plan_.retries)) {
+      retryAt_[render.part] = shown_.host.millisecondsNow() + *pause;
       return;
     }
     finish(render.part, ended->end, shown_.host.millisecondsNow() - render.start);
@@ -96,6 +127,7 @@ class PartRenders {
   std::map<ChildId, RunningRender> running_;
   std::map<int, std::unique_ptr<PartLock>> locks_;  // held while the part renders
   std::map<int, int> retriesMade_;
+  std::map<int, std::int64_t> retryAt_;  // parts waiting to be tried again: when (monotonic)
   PartOutcomes outcomes_;
 };
 

@@ -111,17 +111,16 @@ std::string writeFlag(Machine& machine, int part, const PartSteps& steps, const 
   return "";
 }
 
-bool pauseForAnotherTry(Machine& machine, int part, const PartSteps& steps,
-                        const ProgramEnd& end, int& retriesMade, int retries) {
+std::optional<int> pauseBeforeAnotherTry(Machine& machine, int part, const PartSteps& steps,
+                                         const ProgramEnd& end, int& retriesMade, int retries) {
   const bool retriable = end.kind == EndKind::signalled ||
                          (end.kind == EndKind::exited && end.value != 0 && end.value != kExitUsage);
-  if (!retriable || retriesMade >= retries) return false;
+  if (!retriable || retriesMade >= retries) return std::nullopt;
   const int pause = retryPauseBase() << retriesMade;
   ++retriesMade;
   machine.console.print(messages::tryFailed(part, retriesMade, retries + 1,
                                             renderProgramName(steps) + " " + endText(end), pause));
-  machine.host.pause(pause);
-  return true;
+  return pause;
 }
 
 Outcome finishPart(Machine& machine, int part, const PartSteps& steps, const ProgramEnd& render,

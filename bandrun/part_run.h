@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,10 +48,11 @@ inline constexpr char kRetryPauseVariable[] = "BANDRUN_RETRY_PAUSE_MS";
 
 // After a try of part N's render that ended so: when a failure is to be tried again (it
 // failed or was killed on its own, not for bad arguments, and fewer than `retries` tries
-// followed the first), says so, pauses, counts it in `retriesMade` and gives true. A stop that
-// bandrun itself received ends bandrun before it gets here.
-bool pauseForAnotherTry(Machine& machine, int part, const PartSteps& steps,
-                        const ProgramEnd& end, int& retriesMade, int retries);
+// followed the first), says so, counts it in `retriesMade` and gives the pause before the next
+// try, which the caller waits out while it shows the other parts. A stop that bandrun itself
+// received ends bandrun before it gets here.
+std::optional<int> pauseBeforeAnotherTry(Machine& machine, int part, const PartSteps& steps,
+                                         const ProgramEnd& end, int& retriesMade, int retries);
 
 // Writes part N's flag file with `text`; nothing, or the fault as a message.
 std::string writeFlag(Machine& machine, int part, const PartSteps& steps, const std::string& text);

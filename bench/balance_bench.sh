@@ -2,9 +2,12 @@
 # What bandrun balance gains on a cluster: samples/uneven.pov as a job of PARTS parts, one
 # POV-Ray thread each, on a private single-node Slurm of PARTS processors
 # (tests/support/slurm_cluster.sh), the equal-rows plan that bandjobs writes against the plan
-# after `bandrun balance`, in interleaved rounds (the order alternating, so that a drift of the
-# machine's load falls on both). Each part's processor and wall time come from a bandrender
-# wrapper in a private bin directory beside copies of bandrun and bandcat. Also timed: the
+# after `bandrun balance` and the ideal plan, in interleaved rounds (the order alternating, so
+# that a drift of the machine's load falls on all three). The ideal plan is the best cut of the
+# renderer's blocks that the picture rendered block by block at full size allows
+# (balance_estimate_check.py --best-ends, which renders with +a0.3 and blocks of 32): what no
+# estimate can beat, run under the same load. Each part's processor and wall time come from a
+# bandrender wrapper in a private bin directory beside copies of bandrun and bandcat. Also timed: the
 # estimate, one POV-Ray of one thread and one with every thread on the whole picture, and the
 # balanced job on this computer alone (bandrun local). Writes bench/balance_results.md.
 #
@@ -50,6 +53,16 @@ estimate_start=$(date +%s.%N)
 (cd "$work/balanced" && "$work/bin/bandrun" balance) | tee "$work/balance.txt"
 estimate_wall=$(python3 -c "print($(date +%s.%N) - $estimate_start)")
 
+# The ideal plan: the equal plan's batch files with the best cut's -s/-e numbers.
+read -r -a ideal_ends <<<"$(python3 "$repo/bench/balance_estimate_check.py" --best-ends "$parts" \
+  "$work/equal/uneven.pov" "$width" "$height")"
+cp -r "$work/equal" "$work/ideal"
+for part in $(seq 1 "$parts"); do
+  first=$((part > 1 ? ideal_ends[part - 2] : 0))
+  sed -i -E "s/ -s[0-9]+ -e[0-9]+/ -s$first -e${ideal_ends[part - 1]}/" "$work/ideal/part$part.bat"
+done
+echo "ideal plan: part ends at rows ${ideal_ends[*]}"
+
 # run_job PLAN ROUND: the job through Slurm; its wall time, then each part's times.
 run_job() {
   local plan=$1 round=$2 dir="$work/$1-$2" start
@@ -62,7 +75,7 @@ run_job() {
     [ "$plan-$round" = equal-1 ] || echo "$plan round $round: the picture differs" >&2
 }
 for round in $(seq 1 "$rounds"); do
-  if ((round % 2)); then order="equal balanced"; else order="balanced equal"; fi
+  if ((round % 2)); then order="equal balanced ideal"; else order="ideal balanced equal"; fi
   for plan in $order; do run_job "$plan" "$round"; done
 done
 
@@ -98,22 +111,32 @@ fullall = float(open(f"{work}/full.{cores}").read().split()[0])
 print(f"# bandrun balance on a {parts}-processor Slurm (bench/balance_bench.sh)\n")
 print(f"samples/uneven.pov, {picture}, {parts} parts of one POV-Ray thread, {rounds} interleaved rounds.")
 print("Imbalance: sum of the parts' times / (parts x the largest); 1 is perfect.\n")
-print("| round | plan | CPU imbalance | wall imbalance | largest part CPU s | job wall s |")
-print("|---|---|---|---|---|---|")
-ratios, with_estimate, imbalance = [], [], {"equal": [], "balanced": []}
-longest = {"equal": [], "balanced": []}
+plans = ("equal", "balanced", "ideal")
+print("| round | plan | CPU imbalance | wall imbalance | largest part CPU s | job wall s | each part's CPU s |")
+print("|---|---|---|---|---|---|---|")
+ratios, ideal_ratios, with_estimate = [], [], []
+imbalance, longest = {plan: [] for plan in plans}, {plan: [] for plan in plans}
+part_cpu = {plan: [[] for _ in range(parts)] for plan in plans}
 for round_ in range(1, rounds + 1):
-    for plan in ("equal", "balanced"):
+    for plan in plans:
         cpu, wall = times(f"{plan}-{round_}")
         ci = sum(cpu) / (parts * max(cpu)); wi = sum(wall) / (parts * max(wall))
         imbalance[plan].append(ci)
         longest[plan].append(max(wall))
-        print(f"| {round_} | {plan} | {ci:.3f} | {wi:.3f} | {max(cpu):.2f} | {walls[(plan, round_)]:.2f} |")
+        for part, seconds in enumerate(cpu):
+            part_cpu[plan][part].append(seconds)
+        print(f"| {round_} | {plan} | {ci:.3f} | {wi:.3f} | {max(cpu):.2f} | {walls[(plan, round_)]:.2f} |"
+              f" {' '.join(f'{seconds:.1f}' for seconds in cpu)} |")
     ratios.append(walls[("balanced", round_)] / walls[("equal", round_)])
+    ideal_ratios.append(walls[("ideal", round_)] / walls[("equal", round_)])
     with_estimate.append((walls[("balanced", round_)] + float(estimate_wall)) / walls[("equal", round_)])
 print()
-print(f"- CPU imbalance, median: equal rows {statistics.median(imbalance['equal']):.3f}, balanced {statistics.median(imbalance['balanced']):.3f}")
-print(f"- job wall time balanced / equal rows: median {statistics.median(ratios):.3f} (rounds: {', '.join(f'{r:.3f}' for r in ratios)})")
+print(f"- CPU imbalance, median: equal rows {statistics.median(imbalance['equal']):.3f}, balanced {statistics.median(imbalance['balanced']):.3f}, ideal {statistics.median(imbalance['ideal']):.3f} (rounds: {', '.join(f'{i:.3f}' for i in imbalance['ideal'])})")
+# The same band's processor time from round to round: the machine's own noise, which no plan moves.
+spreads = [(max(each) - min(each)) / statistics.median(each)
+           for plan in plans for each in part_cpu[plan] if statistics.median(each) > 1]
+print(f"- one band's CPU time from round to round, (largest - smallest) / median over the bands of over 1 s: median {statistics.median(spreads):.2f}, largest {max(spreads):.2f}")
+print(f"- job wall time balanced / equal rows: median {statistics.median(ratios):.3f} (rounds: {', '.join(f'{r:.3f}' for r in ratios)}); ideal / equal rows: median {statistics.median(ideal_ratios):.3f}")
 part_ratios = [b / e for b, e in zip(longest["balanced"], longest["equal"])]
 print(f"- the dearest part's wall time balanced / equal rows (the job without Slurm's own delays): median {statistics.median(part_ratios):.3f}")
 print(f"- with the estimate's {float(estimate_wall):.2f} s added: median {statistics.median(with_estimate):.3f}")

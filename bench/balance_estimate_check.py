@@ -11,18 +11,24 @@ alike). Every cost is a render's processor time less that of a single-row render
 
   bench/balance_estimate_check.py [SCENE] [WIDTH HEIGHT]    (samples/uneven.pov 2560 1440, +a0.3)
 """
+import atexit
 import concurrent.futures
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
 
 BLOCK = 32
-scene = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
+arguments = sys.argv[1:]
+best_ends_parts = int(arguments.pop(1)) if arguments[:1] == ["--best-ends"] else None
+arguments = arguments[1:] if best_ends_parts else arguments
+scene = os.path.abspath(arguments[0] if arguments else
                         os.path.join(os.path.dirname(__file__), "..", "samples", "uneven.pov"))
-width, height = (int(sys.argv[2]), int(sys.argv[3])) if len(sys.argv) > 3 else (2560, 1440)
+width, height = (int(arguments[1]), int(arguments[2])) if len(arguments) > 2 else (2560, 1440)
 work = tempfile.mkdtemp(prefix="balance-estimate-")
+atexit.register(shutil.rmtree, work, True)
 
 
 def render(w, h, first, end, block, antialiased):
@@ -83,6 +89,10 @@ def distance(estimate, truth):
 blocks = [(first, min(height, first + BLOCK)) for first in range(0, height, BLOCK)]
 cores = os.cpu_count() or 1
 truth, _ = costs(width, height, blocks, BLOCK, max(1, cores // 3))
+if best_ends_parts:
+    ends = [blocks[end - 1][1] for end in best_cut(truth, best_ends_parts)]
+    print(" ".join(map(str, ends + [height] * (best_ends_parts - len(ends)))))
+    sys.exit(0)
 
 
 def reduced_costs(scale):

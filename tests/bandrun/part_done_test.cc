@@ -8,6 +8,7 @@
 #include "bandrun/job_state.h"
 #include "bandrun/local_run.h"
 #include "bandrun/part_run.h"
+#include "bandrun/progress_display.h"
 #include "memory_machine.h"
 
 namespace bandrun {
@@ -175,19 +176,28 @@ class Retries : public PartDone, public ::testing::WithParamInterface<RetryCase>
 
 TEST_P(Retries, TryAFailedRenderAgainAfterGrowingPauses) {
   const RetryCase& retry = GetParam();
-  std::size_t tries = 0;
+  std::vector<std::int64_t> tryEnds;  // the monotonic clock as each of part 2's tries ends
   memory.programs.actions["bandrender"] = [&](const Words& arguments) {
     if (arguments.back() != "-e32") return ProgramEnd{};
-    return tries < retry.tries.size() ? retry.tries[tries++] : ProgramEnd{};
+    tryEnds.push_back(host().now);
+    const std::size_t tries = tryEnds.size() - 1;
+    return tries < retry.tries.size() ? retry.tries[tries] : ProgramEnd{};
   };
   for (const bool local : {true, false}) {
-    tries = 0;
+    tryEnds.clear();
     host().pauses.clear();
     host().files.erase("/job/TGA2DONE.FLG");
     const Outcome outcome = local ? runLocal(memory.machine, {.retries = retry.retries})
                                   : runPart(memory.machine, 2, true, retry.retries);
     EXPECT_EQ(!outcome, retry.glued) << (local ? "local" : "part");
-    EXPECT_EQ(host().pauses, retry.pauses) << (local ? "local" : "part");
+    // A render takes no time here: the time between two tries is the pause before the second.
+    std::vector<int> gaps;
+    for (std::size_t next = 1; next < tryEnds.size(); ++next) {
+      gaps.push_back(static_cast<int>(tryEnds[next] - tryEnds[next - 1]));
+    }
+    EXPECT_EQ(gaps, retry.pauses) << (local ? "local" : "part");
+    // The pause is waited out a redraw at a time, so the display goes on meanwhile.
+    for (const int pause : host().pauses) EXPECT_LE(pause, kRedrawIntervalMilliseconds);
     // The FAILED flag only after the last try.
     EXPECT_EQ(host().files.contains("/job/TGA2DONE.FLG") &&
                   host().files.at("/job/TGA2DONE.FLG").starts_with("FAILED"),
@@ -208,6 +218,18 @@ INSTANTIATE_TEST_SUITE_P(
         RetryCase{"NoRetries", {kFailed}, 0, {}, false},
         RetryCase{"BadArgumentsAreNotRetried", {exitedWith(kExitUsage)}, 2, {}, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PartDone, OtherPartsEndAndStartWhileAFailedOneWaitsForItsNextTry) {
+  bool partTwoFailed = false;
+  memory.programs.actions["bandrender"] = [&](const Words& arguments) {
+    if (arguments.back() != "-e32" || partTwoFailed) return ProgramEnd{};
+    partTwoFailed = true;
+    return exitedWith(1);
+  };
+  // One part at a time: part 3 renders during part 2's pause of 5 s, not after it.
+  ASSERT_EQ(runLocal(memory.machine, {.jobs = 1, .retries = 1}), std::nullopt);
+  EXPECT_EQ(renderedParts(), (std::vector<int>{1, 2, 3, 2}));
+}
 
 TEST_F(PartDone, EachFailedTryIsTold) {
   int tries = 0;
