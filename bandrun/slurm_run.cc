@@ -42,6 +42,27 @@ Outcome outputDirectoriesExist(Machine& machine, const SlurmSubmission& job) {
   return std::nullopt;
 }
 
+// A console that says everything where failures go: with --parsable, the parts kept go to
+// standard error, so that standard output holds the two ids alone.
+class FailureSideConsole : public Console {
+ public:
+  explicit FailureSideConsole(Console& console) : console_(console) {}
+  void print(std::string_view text) override { console_.printFailure(text); }
+  void printFailure(std::string_view text) override { console_.printFailure(text); }
+  bool lost() const override { return console_.lost(); }
+  std::optional<int> terminalWidth() override { return std::nullopt; }
+
+ private:
+  Console& console_;
+};
+
+Result<std::vector<int>> partsNotDone(Machine& machine, const JobParts& job, bool parsable) {
+  FailureSideConsole failureSide(machine.console);
+  Machine telling{machine.host, machine.programs, parsable ? failureSide : machine.console,
+                  machine.toldOfDosRenderer};
+  return partsToRender(telling, job, true);
+}
+
 Result<SlurmSubmission> describeJob(Machine& machine, const SlurmRequest& request) {
   Result<JobParts> read = readJobParts(machine);
   if (const Failure* failed = failureOf(read)) return *failed;
@@ -62,7 +83,7 @@ Result<SlurmSubmission> describeJob(Machine& machine, const SlurmRequest& reques
   if (Outcome missing = outputDirectoriesExist(machine, submission)) return *missing;
   submission.retries = request.retries.value_or(0);
   if (request.resume) {
-    Result<std::vector<int>> tasks = partsToRender(machine, job, true);
+    Result<std::vector<int>> tasks = partsNotDone(machine, job, request.parsable);
     if (const Failure* failed = failureOf(tasks)) return *failed;
     submission.tasks = std::get<std::vector<int>>(std::move(tasks));
   }

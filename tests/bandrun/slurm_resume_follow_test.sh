@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # ctest-labels: slow;slurm;povray
 # bandrun slurm --resume --parsable, then --follow, on the private Slurm of the tests: a job
-# rendered here whose part 2 band is then removed submits part 2 alone; --follow waits for
-# that task and the glue only and ends, and status shows parts 1 and 3 kept, not in the job.
+# rendered here whose part 2 band is then removed submits part 2 alone (the two ids alone on
+# standard output); --follow waits for that task and the glue only and ends, and status shows
+# parts 1 and 3 kept, not in the job.
 set -euo pipefail
 : "${BANDRUN:?}" "${BANDJOBS:?}" "${SOURCE_DIR:?}"
 source "$SOURCE_DIR/tests/support/slurm_cluster.sh"
@@ -26,9 +27,13 @@ rm "$dir/part2.tga" "$dir/chess.TGA"
 
 in_job slurm --resume --parsable
 [ "$status" = 0 ] || give_up "resume: status $status: $(cat "$scratch/err.txt")"
-# The two ids end the output, after the lines of the parts kept.
-parts=$(tail -2 "$scratch/out.txt" | head -1)
-[[ $parts =~ ^[0-9]+$ ]] || fail "resume: no parts job id: $(cat "$scratch/out.txt")"
+# The two ids alone on standard output; the parts kept said with the failures.
+mapfile -t ids < "$scratch/out.txt"
+[ "${#ids[@]}" = 2 ] && [[ ${ids[0]} =~ ^[0-9]+$ && ${ids[1]} =~ ^[0-9]+$ ]] ||
+  fail "resume: --parsable printed $(cat "$scratch/out.txt")"
+parts=${ids[0]}
+grep -q "^bandrun: part 1: done [0-9:]*, kept$" "$scratch/err.txt" ||
+  fail "resume: part 1 not said kept: $(cat "$scratch/err.txt")"
 grep -qx "tasks=2" "$dir/.bandrun/slurm-jobs" ||
   fail "resume: the parts submitted not recorded: $(cat "$dir/.bandrun/slurm-jobs")"
 

@@ -45,6 +45,13 @@ class SlurmRun : public ::testing::Test {
     if (states.size() > 1) states.pop_front();
     return state;
   }
+  // Their bands hold exactly their rows, newer than the batch files.
+  void partsOneAndThreeDone() {
+    for (const int part : {1, 3}) {
+      memory.host.writeFile("/job/part" + std::to_string(part) + ".tga",
+                            testing::bandImage(64, 16 * (part - 1), 16));
+    }
+  }
   Outcome run(bool wait, const Words& options = {}) {
     return runSlurm(memory.machine, SlurmRequest{.wait = wait, .sbatchOptions = options});
   }
@@ -69,16 +76,7 @@ TEST_F(SlurmRun, SubmitsThePartsAndTheGlueAndPrintsTheirIds) {
 }
 
 TEST_F(SlurmRun, ResumeSubmitsOnlyThePartsNotDoneAndKeepsTheFlagsOfTheOthers) {
-  // Parts 1 and 3 done: their bands hold exactly their rows, newer than the batch files.
-  for (const int part : {1, 3}) {
-    std::string band(18, '\0');
-    band[2] = 2;
-    band[10] = static_cast<char>(16 * (part - 1));
-    band[12] = 64;
-    band[16] = 24;
-    memory.host.writeFile("/job/part" + std::to_string(part) + ".tga",
-                          band + std::string(3 * 64 * 16, '\0'));
-  }
+  partsOneAndThreeDone();
   partStates = {task(2, "COMPLETED")};
   glueStates = {glue("COMPLETED")};
   EXPECT_EQ(runSlurm(memory.machine, SlurmRequest{.wait = true, .resume = true}), std::nullopt);
@@ -91,6 +89,16 @@ TEST_F(SlurmRun, ResumeSubmitsOnlyThePartsNotDoneAndKeepsTheFlagsOfTheOthers) {
                                        "job 42\n"),
             std::string::npos)
       << memory.console.output;
+}
+
+TEST_F(SlurmRun, ResumeParsablePrintsTheIdsAloneAndTheKeptPartsWithTheFailures) {
+  partsOneAndThreeDone();
+  EXPECT_EQ(runSlurm(memory.machine, SlurmRequest{.parsable = true, .resume = true}),
+            std::nullopt);
+  EXPECT_EQ(memory.console.output, "41\n42\n");
+  EXPECT_NE(memory.console.failures.find("bandrun: part 1: done "), std::string::npos)
+      << memory.console.failures;
+  EXPECT_NE(memory.console.failures.find("bandrun: part 3: done "), std::string::npos);
 }
 
 TEST_F(SlurmRun, TheGlueJobRunsInTheGlueDirectory) {
