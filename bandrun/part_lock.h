@@ -30,7 +30,8 @@ struct LockHolder {
 std::optional<LockHolder> partLockHolder(Host& host, int part);
 
 // Whether the holder has plainly gone: on this computer its process is not there, or another
-// process has its id (processGoneHere); on another one the lock and the part's progress are older than kForeignLockLimitMilliseconds.
+// process has its id (processGoneHere); on another one the lock and the part's progress are
+// older than kForeignLockLimitMilliseconds.
 bool lockHolderGone(Host& host, int part, const LockHolder& holder);
 
 // A part's lock held by this process; released when it goes, if it is still this process's.
