@@ -58,8 +58,8 @@ class FailureSideConsole : public Console {
 
 Result<std::vector<int>> partsNotDone(Machine& machine, const JobParts& job, bool parsable) {
   FailureSideConsole failureSide(machine.console);
-  Machine telling{machine.host, machine.programs, parsable ? failureSide : machine.console,
-                  machine.toldOfDosRenderer};
+  Console& console = parsable ? static_cast<Console&>(failureSide) : machine.console;
+  Machine telling{machine.host, machine.programs, console, machine.toldOfDosRenderer};
   return partsToRender(telling, job, true);
 }
 

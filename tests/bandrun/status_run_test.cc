@@ -66,16 +66,16 @@ class Status : public ::testing::Test {
   }
   void progress(int part, const std::string& computer, long long done, std::int64_t updated,
                 const std::string& identity = "") {
-    bandfarm::StateRecord record = {{"computer", computer},
+    bandfarm::StateRecord fields = {{"computer", computer},
                                     {"process", std::to_string(kOtherProcess)},
                                     {"start", std::to_string(kRender)},
                                     {"updated", std::to_string(updated)},
                                     {"done", std::to_string(done)},
                                     {"total", "1000"},
                                     {"state", "rendering"}};
-    if (!identity.empty()) record["identity"] = identity;
+    if (!identity.empty()) fields["identity"] = identity;
     put("/job/.bandrun/part" + std::to_string(part) + ".progress",
-        bandfarm::stateRecordText(record), updated);
+        bandfarm::stateRecordText(fields), updated);
   }
   JobStatus gathered() {
     Result<JobStatus> status = gatherJobStatus(memory.machine);
