@@ -110,7 +110,8 @@ void ProgressFile::write() {
   const bandfarm::FileStatus status = files_.replaceFile(
       writer_.path,
       bandfarm::renderProgressText({writer_.computer, writer_.process, start_, written_,
-                                    counted_.done, counted_.total, state_}));
+                                    counted_.done, counted_.total, state_,
+                                    writer_.processIdentity}));
   if (status != bandfarm::FileStatus::Ok && !fault_) fault_ = status;
 }
 
