@@ -107,7 +107,7 @@ void ProgressFile::writeWhenDue() {
 
 bandfarm::RenderProgress ProgressFile::record() const {
   return {writer_.computer, writer_.process, start_, written_, counted_.done, counted_.total,
-          state_};
+          state_, writer_.processIdentity};
 }
 
 // Kept before the file is written: a stop that comes while the last record is written must not

@@ -42,6 +42,7 @@ struct ProgressWriter {
   std::string computer;
   long long process = 0;
   std::function<long long()> nowMilliseconds;
+  std::string processIdentity{};
 };
 
 using bandfarm::RenderState;

@@ -99,7 +99,8 @@ Failure renderBandReportingProgress(const RenderLine& line, Renderer& renderer,
     const long long total =
         static_cast<long long>(line.width) * rowsToRender(line).count();
     progress.emplace(ProgressWriter{*surroundings.progressPath, surroundings.computer,
-                                    surroundings.process, surroundings.nowMilliseconds},
+                                    surroundings.process, surroundings.nowMilliseconds,
+                                    surroundings.processIdentity},
                      files, total);
   }
   Failure failed = renderBand(line, renderer, files, surroundings, progress, errors);

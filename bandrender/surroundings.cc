@@ -23,7 +23,7 @@ std::optional<std::string> nonEmptyVariable(const char* name) {
 
 Surroundings currentSurroundings() {
   return {nonEmptyVariable(bandfarm::kProgressVariable), host::computerName(), host::processId(),
-          unixMilliseconds, host::previewPossible()};
+          unixMilliseconds, host::previewPossible(), host::processIdentity()};
 }
 
 }  // namespace bandrender

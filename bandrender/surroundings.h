@@ -14,6 +14,7 @@ struct Surroundings {
   long long process = 0;
   std::function<long long()> nowMilliseconds;  // Unix time
   bool previewPossible = false;  // the renderer's preview can open its window
+  std::string processIdentity{};  // empty: none to tell (process_identity.h)
 };
 
 Surroundings currentSurroundings();
@@ -21,6 +22,7 @@ Surroundings currentSurroundings();
 namespace host {
 std::string computerName();
 long long processId();
+std::string processIdentity();
 bool previewPossible();
 }  // namespace host
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "bandrender/surroundings.h"
+#include "common/process_identity.h"
 
 namespace bandrender::host {
 
@@ -16,6 +17,8 @@ std::string computerName() {
 }
 
 long long processId() { return ::getpid(); }
+
+std::string processIdentity() { return bandfarm::processStartIdentity(::getpid()).value_or(""); }
 
 // Without an X or Wayland display POV-Ray draws its preview as text on its standard output.
 bool previewPossible() {

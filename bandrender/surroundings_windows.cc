@@ -16,6 +16,9 @@ std::string computerName() {
 
 long long processId() { return static_cast<long long>(::GetCurrentProcessId()); }
 
+// bandrun, which compares identities, runs on POSIX computers only.
+std::string processIdentity() { return ""; }
+
 // POV-Ray for Windows draws its preview in its own window, and its picture goes to a file.
 bool previewPossible() { return true; }
 

@@ -12,4 +12,11 @@ std::string companionProgram(Host& host, const std::string& name) {
   return name;
 }
 
+bool processGoneHere(Host& host, long long process, const std::string& startIdentity) {
+  if (!host.processAlive(process)) return true;
+  if (startIdentity.empty()) return false;
+  const std::optional<std::string> now = host.processStartIdentity(process);
+  return now && *now != startIdentity;
+}
+
 }  // namespace bandrun

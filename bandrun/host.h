@@ -74,6 +74,10 @@ class Host {
   virtual long long processId() = 0;
   // Whether a process of this computer with that id is there (a zombie counts as gone).
   virtual bool processAlive(long long process) = 0;
+  // What tells that process from a later one given the same id after it ended: on Linux the
+  // boot's id and the process's start time since boot. Nothing when it is not there or this
+  // computer cannot tell.
+  virtual std::optional<std::string> processStartIdentity(long long process) = 0;
 };
 
 inline constexpr char kAlreadyThere[] = "File exists";
@@ -87,5 +91,10 @@ Host& realHost();
 // The program `name` that came with bandrun: beside its own executable when it is there, else
 // the name alone, which is looked up on the PATH.
 std::string companionProgram(Host& host, const std::string& name);
+
+// Whether a process of this computer, recorded with its id and start identity, has gone: it is
+// not there, or another process now has its id. An empty identity (a record of an older bandrun)
+// leaves the id alone to tell.
+bool processGoneHere(Host& host, long long process, const std::string& startIdentity);
 
 }  // namespace bandrun

@@ -22,6 +22,7 @@
 #include "bandrun/host.h"
 #include "bandrun/messages.h"
 #include "common/dos_names.h"
+#include "common/process_identity.h"
 #include "common/replacement_file.h"
 
 namespace bandrun {
@@ -208,6 +209,10 @@ class PosixHost : public Host {
     if (process <= 0) return false;
     const bool there = ::kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM;
     return there && !isZombie(process);
+  }
+
+  std::optional<std::string> processStartIdentity(long long process) override {
+    return bandfarm::processStartIdentity(process);
   }
 
   std::optional<std::string> removeFile(const std::string& path) override {

@@ -27,6 +27,7 @@ std::string listed(const std::vector<int>& parts) {
 
 std::string slurmText(const std::optional<SlurmTask>& slurm) {
   if (!slurm) return "";
+  if (slurm->kept) return "kept, not in Slurm job " + slurm->job;
   return "Slurm job " + slurm->job + " task " + std::to_string(slurm->task) + " " + slurm->state;
 }
 
@@ -54,7 +55,8 @@ std::string partDetail(const PartStatus& part) {
                      slurmText(part.slurm)});
     case PartState::rendered:
       return joined({part.end ? utcTimeText(*part.end) : "",
-                     part.start && part.end ? "in " + durationText(*part.end - *part.start) : ""}) +
+                     part.start && part.end ? "in " + durationText(*part.end - *part.start) : "",
+                     part.slurm && part.slurm->kept ? slurmText(part.slurm) : ""}) +
              byFlag;
     case PartState::failed:
       return part.detail + (part.log.empty() ? "" : "; its log: " + part.log) + byFlag;
@@ -163,7 +165,8 @@ std::string slurmJson(const std::optional<SlurmTask>& slurm) {
   return JsonObject()
       .text("job", slurm->job)
       .number("task", slurm->task)
-      .text("state", slurm->state)
+      .field("state", jsonText(slurm->state))
+      .flag("kept", slurm->kept)
       .done();
 }
 

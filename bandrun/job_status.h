@@ -17,7 +17,8 @@ enum class PartState { notStarted, rendering, rendered, failed, stale, lost, sto
 struct SlurmTask {
   std::string job{};    // the array job's id
   int task = 0;       // the part
-  std::string state{};  // Slurm's: PENDING, RUNNING, ...
+  std::string state{};  // Slurm's: PENDING, RUNNING, ...; none when kept
+  bool kept = false;    // done when the array job was submitted: no task of it
 };
 
 struct PartStatus {

@@ -9,15 +9,19 @@ namespace bandrun {
 namespace {
 
 LockHolder holderOf(const bandfarm::StateRecord& record) {
-  const auto computer = record.find("computer");
-  return {computer == record.end() ? "" : computer->second,
-          bandfarm::numberField(record, "process").value_or(0),
-          bandfarm::numberField(record, "since").value_or(0)};
+  const auto text = [&record](const char* name) {
+    const auto field = record.find(name);
+    return field == record.end() ? "" : field->second;
+  };
+  return {text("computer"), bandfarm::numberField(record, "process").value_or(0),
+          text("identity"), bandfarm::numberField(record, "since").value_or(0)};
 }
 
 std::string lockText(Host& host) {
+  const long long process = host.processId();
   return bandfarm::stateRecordText({{"computer", host.computerName()},
-                                    {"process", std::to_string(host.processId())},
+                                    {"process", std::to_string(process)},
+                                    {"identity", host.processStartIdentity(process).value_or("")},
                                     {"since", std::to_string(host.unixMillisecondsNow())}});
 }
 
@@ -50,7 +54,9 @@ std::optional<LockHolder> partLockHolder(Host& host, int part) {
 }
 
 bool lockHolderGone(Host& host, int part, const LockHolder& holder) {
-  if (holder.computer == host.computerName()) return !host.processAlive(holder.process);
+  if (holder.computer == host.computerName()) {
+    return processGoneHere(host, holder.process, holder.identity);
+  }
   const std::int64_t lastSign = std::max(host.modificationTime(partLockPath(part)).value_or(0),
                                          host.modificationTime(partProgressPath(part)).value_or(0));
   return host.unixMillisecondsNow() - lastSign > kForeignLockLimitMilliseconds;

@@ -1,6 +1,7 @@
 // One run per part: the lock file .bandrun/part<N>.lock, created with O_EXCL so that of two
 // runs on any computers of the share exactly one gets it. It holds who took it (computer,
-// process, since), since an NFS lock cannot say. DOS computers take no lock.
+// process, its start identity, since), since an NFS lock cannot say. DOS computers take no
+// lock.
 #pragma once
 
 #include <cstdint>
@@ -21,14 +22,16 @@ inline constexpr std::int64_t kForeignLockLimitMilliseconds = 15 * 60 * 1000;
 struct LockHolder {
   std::string computer;
   long long process = 0;
+  std::string identity;    // its start identity there; empty in a lock of an older bandrun
   std::int64_t since = 0;  // Unix ms, by the holder's clock
 };
 
 // Who holds part N's lock; nothing when it is free.
 std::optional<LockHolder> partLockHolder(Host& host, int part);
 
-// Whether the holder has plainly gone: on this computer its process is not there; on another
-// one the lock and the part's progress are older than kForeignLockLimitMilliseconds.
+// Whether the holder has plainly gone: on this computer its process is not there, or another
+// process has its id (processGoneHere); on another one the lock and the part's progress are
+// older than kForeignLockLimitMilliseconds.
 bool lockHolderGone(Host& host, int part, const LockHolder& holder);
 
 // A part's lock held by this process; released when it goes, if it is still this process's.

@@ -6,7 +6,9 @@ namespace bandrun {
 
 bool progressLost(Host& host, const RenderProgress& progress) {
   if (progress.state != RenderState::rendering) return false;
-  if (progress.computer == host.computerName()) return !host.processAlive(progress.process);
+  if (progress.computer == host.computerName()) {
+    return processGoneHere(host, progress.process, progress.identity);
+  }
   return host.unixMillisecondsNow() - progress.updated > kProgressLostMilliseconds;
 }
 

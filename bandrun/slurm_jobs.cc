@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <map>
+#include <numeric>
 
 namespace bandrun {
 namespace {
@@ -197,6 +198,26 @@ std::vector<int> taskIds(std::string_view text) {
   return ids;
 }
 
+// Task ids (ascending) as --array names them, a run of consecutive ones as a range: "1-4",
+// "2,5", "1-3,5".
+std::string tasksText(const std::vector<int>& tasks) {
+  std::string text;
+  for (std::size_t first = 0; first < tasks.size();) {
+    std::size_t last = first;
+    while (last + 1 < tasks.size() && tasks[last + 1] == tasks[last] + 1) ++last;
+    text += (text.empty() ? "" : ",") + std::to_string(tasks[first]);
+    if (last > first) text += "-" + std::to_string(tasks[last]);
+    first = last + 1;
+  }
+  return text;
+}
+
+std::vector<int> everyPart(int parts) {
+  std::vector<int> all(static_cast<std::size_t>(std::max(parts, 0)));
+  std::iota(all.begin(), all.end(), 1);
+  return all;
+}
+
 }  // namespace
 
 std::string shellWord(std::string_view text) {
@@ -279,11 +300,7 @@ std::vector<std::string> partsSubmission(const SlurmSubmission& job) {
   std::string command =
       "exec " + shellWord(job.bandrun) + " part \"$SLURM_ARRAY_TASK_ID\" --no-glue";
   if (job.retries > 0) command += " --retries " + std::to_string(job.retries);
-  std::string array = "--array=";
-  if (job.tasks.empty()) array += "1-" + std::to_string(job.parts);
-  for (const int task : job.tasks) {
-    array += (array.back() == '=' ? "" : ",") + std::to_string(task);
-  }
+  std::string array = "--array=" + tasksText(submittedTasks(job));
   if (job.atOnce) array += kPattern + std::to_string(*job.atOnce);
   std::vector<std::string> arguments = named(job, "parts");
   arguments.push_back(array);
@@ -303,13 +320,23 @@ bandfarm::StateRecord slurmJobsFields(const SlurmJobsRecord& record) {
   return {{"parts", record.parts},
           {"glue", record.glue},
           {"submitted", std::to_string(record.submitted)},
-          {"scene", record.scene}};
+          {"scene", record.scene},
+          {"tasks", tasksText(record.tasks)}};
 }
 
 std::optional<SlurmJobsRecord> slurmJobsOf(bandfarm::StateRecord fields) {
   if (fields["parts"].empty() || fields["glue"].empty()) return std::nullopt;
   return SlurmJobsRecord{fields["parts"], fields["glue"],
-                         bandfarm::numberField(fields, "submitted").value_or(0), fields["scene"]};
+                         bandfarm::numberField(fields, "submitted").value_or(0), fields["scene"],
+                         taskIds(fields["tasks"])};
+}
+
+std::vector<int> submittedTasks(const SlurmSubmission& job) {
+  return job.tasks.empty() ? everyPart(job.parts) : job.tasks;
+}
+
+std::vector<int> submittedParts(const SlurmJobsRecord& jobs, int parts) {
+  return jobs.tasks.empty() ? everyPart(parts) : jobs.tasks;
 }
 
 std::optional<std::string> submittedJobId(std::string_view output) {

@@ -55,6 +55,9 @@ inline constexpr char kScontrol[] = "scontrol";
 // directory may show them to the glue's computer a little later.
 inline constexpr int kGlueJobTimeoutSeconds = 60;
 
+// The parts that the array job of `job` renders: its tasks, or every part.
+std::vector<int> submittedTasks(const SlurmSubmission& job);
+
 // sbatch --array=1-N (%M with atOnce): task n runs `bandrun part n --no-glue` in the job's
 // directory.
 std::vector<std::string> partsSubmission(const SlurmSubmission& job);
@@ -69,13 +72,18 @@ std::optional<std::string> submittedJobId(std::string_view output);
 bool namesOutput(const std::vector<std::string>& options);
 
 // What `bandrun slurm` records of its submission (in slurmJobsPath()) for `--follow` and
-// `status`: a state record with the fields parts, glue, submitted (Unix ms) and scene.
+// `status`: a state record with the fields parts, glue, submitted (Unix ms), scene and tasks
+// (the parts submitted, as --array names them: "1-4", "2,5").
 struct SlurmJobsRecord {
   std::string parts;  // the array job's id
   std::string glue;   // the glue job's id
   std::int64_t submitted = 0;
   std::string scene;
+  std::vector<int> tasks{};  // the parts submitted; empty: every part (an older record's)
 };
+
+// The parts that `jobs` submitted of a job of `parts` parts.
+std::vector<int> submittedParts(const SlurmJobsRecord& jobs, int parts);
 
 bandfarm::StateRecord slurmJobsFields(const SlurmJobsRecord& record);
 // Nothing when the record lacks either id.

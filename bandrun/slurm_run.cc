@@ -42,6 +42,27 @@ Outcome outputDirectoriesExist(Machine& machine, const SlurmSubmission& job) {
   return std::nullopt;
 }
 
+// A console that says everything where failures go: with --parsable, the parts kept go to
+// standard error, so that standard output holds the two ids alone.
+class FailureSideConsole : public Console {
+ public:
+  explicit FailureSideConsole(Console& console) : console_(console) {}
+  void print(std::string_view text) override { console_.printFailure(text); }
+  void printFailure(std::string_view text) override { console_.printFailure(text); }
+  bool lost() const override { return console_.lost(); }
+  std::optional<int> terminalWidth() override { return std::nullopt; }
+
+ private:
+  Console& console_;
+};
+
+Result<std::vector<int>> partsNotDone(Machine& machine, const JobParts& job, bool parsable) {
+  FailureSideConsole failureSide(machine.console);
+  Console& console = parsable ? static_cast<Console&>(failureSide) : machine.console;
+  Machine telling{machine.host, machine.programs, console, machine.toldOfDosRenderer};
+  return partsToRender(telling, job, true);
+}
+
 Result<SlurmSubmission> describeJob(Machine& machine, const SlurmRequest& request) {
   Result<JobParts> read = readJobParts(machine);
   if (const Failure* failed = failureOf(read)) return *failed;
@@ -62,7 +83,7 @@ Result<SlurmSubmission> describeJob(Machine& machine, const SlurmRequest& reques
   if (Outcome missing = outputDirectoriesExist(machine, submission)) return *missing;
   submission.retries = request.retries.value_or(0);
   if (request.resume) {
-    Result<std::vector<int>> tasks = partsToRender(machine, job, true);
+    Result<std::vector<int>> tasks = partsNotDone(machine, job, request.parsable);
     if (const Failure* failed = failureOf(tasks)) return *failed;
     submission.tasks = std::get<std::vector<int>>(std::move(tasks));
   }
@@ -135,7 +156,8 @@ bool succeeded(const SlurmJobRecord& record) {
   return record.state == kCompleted && record.exitCode == kSucceeded;
 }
 
-// Follows both jobs until the glue job and every task have ended, telling each part's end.
+// Follows both jobs until the glue job and every task have ended, telling each part's end. A
+// part that was kept, not submitted, has no task to wait for.
 class JobFollower {
  public:
   // The tasks' progress is shown as their progress files in the job's directory tell it.
@@ -143,7 +165,7 @@ class JobFollower {
       : display_(machine.host, machine.console, parts, {}),
         machine_{machine.host, machine.programs, display_, machine.toldOfDosRenderer},
         jobs_(std::move(jobs)),
-        parts_(parts) {}
+        tasks_(submittedParts(jobs_, parts)) {}
 
   Outcome follow() {
     Outcome outcome = followToTheEnd();
@@ -158,8 +180,7 @@ class JobFollower {
       Result<std::vector<SlurmJobRecord>> glue = jobRecords(machine_, jobs_.glue);
       if (const Failure* failed = failureOf(glue)) return *failed;
       const std::vector<SlurmJobRecord>& records = std::get<std::vector<SlurmJobRecord>>(glue);
-      if (!records.empty() && isFinalState(records.front().state) &&
-          static_cast<int>(ended_.size()) == parts_) {
+      if (!records.empty() && isFinalState(records.front().state) && everyTaskEnded()) {
         return glueOutcome(records.front());
       }
       display_.refresh();
@@ -167,8 +188,13 @@ class JobFollower {
     }
   }
 
+  bool everyTaskEnded() const {
+    return std::all_of(tasks_.begin(), tasks_.end(),
+                       [this](int part) { return ended_.contains(part); });
+  }
+
   Outcome lookAtParts() {
-    if (static_cast<int>(ended_.size()) == parts_) return std::nullopt;
+    if (everyTaskEnded()) return std::nullopt;
     Result<std::vector<SlurmJobRecord>> parts = jobRecords(machine_, jobs_.parts);
     if (const Failure* failed = failureOf(parts)) return *failed;
     for (const SlurmJobRecord& task : std::get<std::vector<SlurmJobRecord>>(parts)) {
@@ -208,7 +234,7 @@ class JobFollower {
   ProgressDisplay display_;
   Machine machine_;  // with the display as its console
   SlurmJobsRecord jobs_;
-  int parts_;
+  std::vector<int> tasks_;               // the parts submitted
   std::map<int, SlurmJobRecord> ended_;  // part -> its task's end
 };
 
@@ -275,8 +301,6 @@ Outcome runSlurm(Machine& machine, const SlurmRequest& request) {
     if (const Failure* failed = failureOf(read)) return *failed;
     return runGlueCall(machine, std::get<JobParts>(read));
   }
-  const int tasks = job.tasks.empty() ? job.parts : static_cast<int>(job.tasks.size());
-
   Result<std::string> partsJob = submit(machine, partsSubmission(job), "parts job");
   if (const Failure* failed = failureOf(partsJob)) return *failed;
   const std::string& partsId = std::get<std::string>(partsJob);
@@ -289,7 +313,7 @@ Outcome runSlurm(Machine& machine, const SlurmRequest& request) {
     return *failed;
   }
   const SlurmJobsRecord jobs{partsId, std::get<std::string>(glueJob),
-                             machine.host.unixMillisecondsNow(), job.scene};
+                             machine.host.unixMillisecondsNow(), job.scene, submittedTasks(job)};
   machine.programs.sayWhenStopped(messages::slurmJobsGoOn(jobs.parts, jobs.glue));
   record(machine, jobs);
   machine.console.print(request.parsable  ? messages::parsableIds(jobs.parts, jobs.glue)
@@ -299,7 +323,7 @@ Outcome runSlurm(Machine& machine, const SlurmRequest& request) {
     machine.programs.sayWhenStopped("");
     return std::nullopt;
   }
-  return follow(machine, jobs, tasks);
+  return follow(machine, jobs, job.parts);
 }
 
 }  // namespace bandrun

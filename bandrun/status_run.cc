@@ -1,5 +1,7 @@
 #include "bandrun/status_run.h"
 
+#include <algorithm>
+
 #include "bandrun/band_currency.h"
 #include "bandrun/glue_run.h"
 #include "bandrun/job_parts.h"
@@ -174,8 +176,15 @@ void addSlurmStates(Machine& machine, JobStatus& status) {
   if (!jobs) return;
   const Result<SlurmJobStates> states = slurmJobStates(machine, *jobs);
   if (failureOf(states) != nullptr) return;
+  const int parts = static_cast<int>(status.parts.size());
+  const std::vector<int> submitted = submittedParts(*jobs, parts);
+  for (int part = 1; part <= parts; ++part) {
+    if (std::find(submitted.begin(), submitted.end(), part) == submitted.end()) {
+      status.parts[static_cast<std::size_t>(part - 1)].slurm = SlurmTask{jobs->parts, part, "", true};
+    }
+  }
   for (const auto& [part, task] : std::get<SlurmJobStates>(states).parts) {
-    if (part < 1 || part > static_cast<int>(status.parts.size())) continue;
+    if (part < 1 || part > parts) continue;
     PartStatus& shown = status.parts[static_cast<std::size_t>(part - 1)];
     shown.slurm = SlurmTask{jobs->parts, part, task.state};
   }

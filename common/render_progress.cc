@@ -34,7 +34,7 @@ std::optional<RenderState> stateNamed(const std::string &name) {
 }  // namespace
 
 std::string renderProgressText(const RenderProgress &progress) {
-  return stateRecordText({
+  StateRecord record({
       {"computer", progress.computer},
       {"process", std::to_string(progress.process)},
       {"start", std::to_string(progress.start)},
@@ -43,6 +43,8 @@ std::string renderProgressText(const RenderProgress &progress) {
       {"total", std::to_string(progress.total)},
       {"state", stateName(progress.state)},
   });
+  if (!progress.identity.empty()) record.emplace("identity", progress.identity);
+  return stateRecordText(record);
 }
 
 std::string renderProgressTextBeforeTime(const RenderProgress &progress) {
@@ -61,12 +63,19 @@ std::optional<RenderProgress> readRenderProgress(const std::string &text) {
   const auto total = numberField(record, "total");
   const auto computer = record.find("computer");
   const auto state = record.find("state");
+  const auto identity = record.find("identity");
   if (!process || !start || !updated || !done || !total || computer == record.end() ||
       state == record.end() || !stateNamed(state->second)) {
     return std::nullopt;
   }
-  return RenderProgress{computer->second,          *process, *start, *updated, *done, *total,
-                        *stateNamed(state->second)};
+  return RenderProgress{computer->second,
+                        *process,
+                        *start,
+                        *updated,
+                        *done,
+                        *total,
+                        *stateNamed(state->second),
+                        identity == record.end() ? "" : identity->second};
 }
 
 }  // namespace bandfarm

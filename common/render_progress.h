@@ -23,6 +23,8 @@ struct RenderProgress {
   long long done = 0;        // pixels rendered of the pixels being rendered
   long long total = 0;
   RenderState state = RenderState::rendering;
+  // bandrender's start identity (process_identity.h); empty when it wrote none (Windows).
+  std::string identity{};
 };
 
 std::string renderProgressText(const RenderProgress &progress);

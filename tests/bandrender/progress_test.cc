@@ -79,7 +79,8 @@ TEST(ProgressRecords, PassesWhatOnlyLooksLikeARecord) {
 struct ProgressCase {
   testing::MemoryFiles files;
   long long now = 5000;
-  ProgressWriter writer{"job/.bandrun/part2.progress", "farm3", 4321, [this] { return now; }};
+  ProgressWriter writer{"job/.bandrun/part2.progress", "farm3", 4321, [this] { return now; },
+                        "boot7/555"};
 
   void clockAt(long long milliseconds) { now = milliseconds; }
   bandfarm::StateRecord last() const {
@@ -92,6 +93,7 @@ TEST(ProgressFile, IsWrittenAtOnceThenAtMostOnceASecondAndAtTheEnd) {
   ProgressFile file(progress.writer, progress.files, 800);
   EXPECT_EQ(progress.last(), (bandfarm::StateRecord{{"computer", "farm3"},
                                                      {"process", "4321"},
+                                                     {"identity", "boot7/555"},
                                                      {"start", "5000"},
                                                      {"updated", "5000"},
                                                      {"done", "0"},

@@ -85,7 +85,7 @@ TEST(JobStatus, TheJsonDocumentHoldsTheSameWithItsTextsEscaped) {
   EXPECT_NE(json.find("{\"part\": 2, \"state\": \"rendering\", \"bandrun\": true, \"computer\": "
                       "\"node7\", \"process\": 4242, \"percent\": 40, \"start\": 1798227000000, "
                       "\"end\": null, \"detail\": null, \"log\": \"part2.log\", \"slurm\": "
-                      "{\"job\": \"41\", \"task\": 2, \"state\": \"RUNNING\"}}"),
+                      "{\"job\": \"41\", \"task\": 2, \"state\": \"RUNNING\", \"kept\": false}}"),
             std::string::npos)
       << json;
   EXPECT_NE(json.find("{\"part\": 8, \"state\": \"stopped\", \"bandrun\": true, \"computer\": "

@@ -170,6 +170,12 @@ class MemoryHost : public Host {
   std::string computerName() override { return computer; }
   long long processId() override { return process; }
   bool processAlive(long long id) override { return id == process || alive.contains(id); }
+  // A live process's identity: as set in `identities`, else one made of its id.
+  std::optional<std::string> processStartIdentity(long long id) override {
+    if (!processAlive(id)) return std::nullopt;
+    const auto set = identities.find(id);
+    return set == identities.end() ? "boot/" + std::to_string(id) : set->second;
+  }
 
   std::string directory = "/job";
   std::map<std::string, std::string> files;  // absolute path -> bytes
@@ -189,6 +195,7 @@ class MemoryHost : public Host {
   std::string computer = "here";
   long long process = 100;
   std::set<long long> alive;  // other live processes of this computer
+  std::map<long long, std::string> identities;  // their start identities, when set
   std::map<std::string, std::string> programBuilds = {{"povray", "/usr/bin/povray 3.7"}};
   std::vector<int> pauses;
   int looks = 0;

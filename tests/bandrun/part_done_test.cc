@@ -176,25 +176,25 @@ class Retries : public PartDone, public ::testing::WithParamInterface<RetryCase>
 
 TEST_P(Retries, TryAFailedRenderAgainAfterGrowingPauses) {
   const RetryCase& retry = GetParam();
-  std::vector<std::int64_t> tryEnds;  // the monotonic clock as each of part 2's tries ends
+  std::size_t tries = 0;
+  // A render takes no time here: the time between two of part 2's tries is the pause before the
+  // second, on the monotonic clock.
+  std::vector<int> gaps;
+  std::int64_t lastTry = 0;
   memory.programs.actions["bandrender"] = [&](const Words& arguments) {
     if (arguments.back() != "-e32") return ProgramEnd{};
-    tryEnds.push_back(host().now);
-    const std::size_t tries = tryEnds.size() - 1;
-    return tries < retry.tries.size() ? retry.tries[tries] : ProgramEnd{};
+    if (tries > 0) gaps.push_back(static_cast<int>(host().now - lastTry));
+    lastTry = host().now;
+    return tries < retry.tries.size() ? retry.tries[tries++] : ProgramEnd{};
   };
   for (const bool local : {true, false}) {
-    tryEnds.clear();
+    tries = 0;
+    gaps.clear();
     host().pauses.clear();
     host().files.erase("/job/TGA2DONE.FLG");
     const Outcome outcome = local ? runLocal(memory.machine, {.retries = retry.retries})
                                   : runPart(memory.machine, 2, true, retry.retries);
     EXPECT_EQ(!outcome, retry.glued) << (local ? "local" : "part");
-    // A render takes no time here: the time between two tries is the pause before the second.
-    std::vector<int> gaps;
-    for (std::size_t next = 1; next < tryEnds.size(); ++next) {
-      gaps.push_back(static_cast<int>(tryEnds[next] - tryEnds[next - 1]));
-    }
     EXPECT_EQ(gaps, retry.pauses) << (local ? "local" : "part");
     // The pause is waited out a redraw at a time, so the display goes on meanwhile.
     for (const int pause : host().pauses) EXPECT_LE(pause, kRedrawIntervalMilliseconds);

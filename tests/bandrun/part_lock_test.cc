@@ -20,11 +20,14 @@ class PartLocks : public ::testing::Test {
  protected:
   PartLocks() { testing::putJob(host(), 3); }
   testing::MemoryHost& host() { return memory.host; }
-  // A lock of part N as another run left it, `age` ms before now.
-  void heldBy(int part, const std::string& computer, std::int64_t age) {
+  // A lock of part N as another run left it, `age` ms before now; one of an older bandrun
+  // without the holder's start identity when `identity` is empty.
+  void heldBy(int part, const std::string& computer, std::int64_t age,
+              const std::string& identity = "") {
     const std::string path = "/job/" + partLockPath(part);
     host().files[path] = "computer=" + computer + "\nprocess=" + std::to_string(kOtherProcess) +
-                         "\nsince=" + std::to_string(host().wall - age) + "\n";
+                         "\nsince=" + std::to_string(host().wall - age) + "\n" +
+                         (identity.empty() ? "" : "identity=" + identity + "\n");
     host().times[path] = host().wall - age;
   }
   std::size_t renders() const {
@@ -42,6 +45,7 @@ TEST_F(PartLocks, APartTakesItsLockRemovesItsEarlierFlagThenRendersAndLetsGo) {
   memory.programs.actions["bandrender"] = [this, &lockedWithoutFlag](const Words&) {
     const std::optional<LockHolder> holder = partLockHolder(host(), 1);
     lockedWithoutFlag = holder && holder->computer == "here" && holder->process == 100 &&
+                        holder->identity == "boot/100" &&
                         !host().files.contains("/job/tga1done.flg");
     return ProgramEnd{};
   };
@@ -57,14 +61,16 @@ struct HolderCase {
   bool alive;
   std::int64_t age;  // ms since the lock was last touched
   bool takenOver;
+  const char* identity = "";  // the holder's start identity in the lock; "": none (older run)
 };
 
 class LockHolders : public PartLocks, public ::testing::WithParamInterface<HolderCase> {};
 
 TEST_P(LockHolders, ARunThatIsThereIsRefusedAGoneOnesLockIsTakenOver) {
   const HolderCase& holder = GetParam();
-  heldBy(2, holder.computer, holder.age);
+  heldBy(2, holder.computer, holder.age, holder.identity);
   if (holder.alive) host().alive.insert(kOtherProcess);
+  host().identities[kOtherProcess] = "boot/4242";
   const Outcome outcome = runPart(memory.machine, 2, true);
   if (holder.takenOver) {
     EXPECT_EQ(outcome, std::nullopt);
@@ -90,6 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
     Holders, LockHolders,
     ::testing::Values(HolderCase{"HereAndRunning", "here", true, 100 * kMinute, false},
                       HolderCase{"HereAndGone", "here", false, 0, true},
+                      HolderCase{"HereRunningSinceItsStart", "here", true, 0, false, "boot/4242"},
+                      // Its id is another process's now, started later or after a reboot.
+                      HolderCase{"HereItsIdReused", "here", true, 0, true, "boot/4100"},
+                      HolderCase{"HereItsIdReusedAfterReboot", "here", true, 0, true, "boot2/4242"},
                       HolderCase{"ElsewhereRecently", "node3", false, 14 * kMinute, false},
                       HolderCase{"ElsewhereLongAgo", "node3", false, 16 * kMinute, true}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -107,15 +107,27 @@ TEST(SlurmSubmission, APercentInTheLogsNamesStandsForItself) {
   EXPECT_EQ(outputDirectories({"--output=%u/x.out", "-o", "/x.out"}, "/srv"), (Words{"/"}));
 }
 
-TEST(SlurmJobsRecord, ReadsWhatItWrote) {
-  const SlurmJobsRecord record{"41", "42", 1798000000005, "chess"};
-  const std::optional<SlurmJobsRecord> read = slurmJobsOf(slurmJobsFields(record));
+TEST(SlurmJobsRecord, ReadsWhatItWroteTheSubmittedPartsAsTheArrayNamesThem) {
+  const SlurmJobsRecord record{"41", "42", 1798000000005, "chess", {1, 2, 3, 5, 7, 8}};
+  const bandfarm::StateRecord fields = slurmJobsFields(record);
+  EXPECT_EQ(fields.at("tasks"), "1-3,5,7-8");
+  const std::optional<SlurmJobsRecord> read = slurmJobsOf(fields);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->parts, "41");
   EXPECT_EQ(read->glue, "42");
   EXPECT_EQ(read->submitted, 1798000000005);
   EXPECT_EQ(read->scene, "chess");
+  EXPECT_EQ(read->tasks, (std::vector<int>{1, 2, 3, 5, 7, 8}));
+  EXPECT_EQ(submittedParts(*read, 9), (std::vector<int>{1, 2, 3, 5, 7, 8}));
   EXPECT_EQ(slurmJobsOf({{"parts", "41"}}), std::nullopt);
+}
+
+TEST(SlurmJobsRecord, AnOlderRecordWithoutItsTasksSubmittedEveryPart) {
+  const std::optional<SlurmJobsRecord> read =
+      slurmJobsOf({{"parts", "41"}, {"glue", "42"}, {"submitted", "5"}, {"scene", "chess"}});
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(read->tasks.empty());
+  EXPECT_EQ(submittedParts(*read, 3), (std::vector<int>{1, 2, 3}));
 }
 
 TEST(SlurmSubmission, QuotesBandrunsPathForTheShellOfWrap) {

@@ -45,6 +45,13 @@ class SlurmRun : public ::testing::Test {
     if (states.size() > 1) states.pop_front();
     return state;
   }
+  // Their bands hold exactly their rows, newer than the batch files.
+  void partsOneAndThreeDone() {
+    for (const int part : {1, 3}) {
+      memory.host.writeFile("/job/part" + std::to_string(part) + ".tga",
+                            testing::bandImage(64, 16 * (part - 1), 16));
+    }
+  }
   Outcome run(bool wait, const Words& options = {}) {
     return runSlurm(memory.machine, SlurmRequest{.wait = wait, .sbatchOptions = options});
   }
@@ -69,26 +76,29 @@ TEST_F(SlurmRun, SubmitsThePartsAndTheGlueAndPrintsTheirIds) {
 }
 
 TEST_F(SlurmRun, ResumeSubmitsOnlyThePartsNotDoneAndKeepsTheFlagsOfTheOthers) {
-  // Parts 1 and 3 done: their bands hold exactly their rows, newer than the batch files.
-  for (const int part : {1, 3}) {
-    std::string band(18, '\0');
-    band[2] = 2;
-    band[10] = static_cast<char>(16 * (part - 1));
-    band[12] = 64;
-    band[16] = 24;
-    memory.host.writeFile("/job/part" + std::to_string(part) + ".tga",
-                          band + std::string(3 * 64 * 16, '\0'));
-  }
+  partsOneAndThreeDone();
   partStates = {task(2, "COMPLETED")};
   glueStates = {glue("COMPLETED")};
   EXPECT_EQ(runSlurm(memory.machine, SlurmRequest{.wait = true, .resume = true}), std::nullopt);
   EXPECT_EQ(memory.programs.started[0][3], "--array=2");
+  EXPECT_NE(memory.host.files.at("/job/.bandrun/slurm-jobs").find("\ntasks=2\n"),
+            std::string::npos);
   EXPECT_TRUE(memory.host.files.contains("/job/TGA1DONE.FLG"));
   EXPECT_TRUE(memory.host.files.contains("/job/TGA3DONE.FLG"));
   EXPECT_NE(memory.console.output.find("bandrun: parts 2: Slurm job 41 (tasks 41_2); glue: Slurm "
                                        "job 42\n"),
             std::string::npos)
       << memory.console.output;
+}
+
+TEST_F(SlurmRun, ResumeParsablePrintsTheIdsAloneAndTheKeptPartsWithTheFailures) {
+  partsOneAndThreeDone();
+  EXPECT_EQ(runSlurm(memory.machine, SlurmRequest{.parsable = true, .resume = true}),
+            std::nullopt);
+  EXPECT_EQ(memory.console.output, "41\n42\n");
+  EXPECT_NE(memory.console.failures.find("bandrun: part 1: done "), std::string::npos)
+      << memory.console.failures;
+  EXPECT_NE(memory.console.failures.find("bandrun: part 3: done "), std::string::npos);
 }
 
 TEST_F(SlurmRun, TheGlueJobRunsInTheGlueDirectory) {
@@ -268,7 +278,7 @@ TEST_F(SlurmRun, RecordsTheJobIdsAndParsablePrintsThemAlone) {
   EXPECT_LE(recorded->submitted, memory.host.wall);
   EXPECT_EQ(memory.host.files.at("/job/.bandrun/slurm-jobs"),
             "glue=42\nparts=41\nscene=chess\nsubmitted=" +
-                std::to_string(recorded->submitted) + "\n");
+                std::to_string(recorded->submitted) + "\ntasks=1-3\n");
 }
 
 TEST_F(SlurmRun, FollowFollowsTheRecordedJobsAgainAndAStopSaysTheyGoOn) {
@@ -296,6 +306,25 @@ TEST_F(SlurmRun, FollowFollowsTheRecordedJobsAgainAndAStopSaysTheyGoOn) {
   EXPECT_EQ(failed->message,
             "bandrun: no Slurm jobs are recorded here (.bandrun/slurm-jobs): bandrun slurm "
             "submits the job\n");
+}
+
+// After `slurm --resume` submitted only part 2: the kept parts 1 and 3 have no task to wait for.
+TEST_F(SlurmRun, FollowAfterAResumedSubmissionWaitsOnlyForTheSubmittedParts) {
+  memory.host.files["/job/.bandrun/slurm-jobs"] = "parts=41\nglue=42\ntasks=2\n";
+  int looks = 0;
+  memory.programs.collect = [&looks](const Words& arguments, std::string& output) {
+    // Bounded, so that a follow that waits for the kept parts fails instead of never ending.
+    const bool tooMany = ++looks > 50;
+    output = arguments.back() == "42" ? glue("COMPLETED")
+             : tooMany ? task(1, "COMPLETED") + task(2, "COMPLETED") + task(3, "COMPLETED")
+                       : task(2, "COMPLETED");
+    return ProgramEnd{};
+  };
+  EXPECT_EQ(runSlurm(memory.machine, SlurmRequest{.follow = true}), std::nullopt);
+  EXPECT_LE(looks, 50);
+  EXPECT_NE(memory.console.output.find("part 2"), std::string::npos) << memory.console.output;
+  EXPECT_EQ(memory.console.output.find("part 1 "), std::string::npos) << memory.console.output;
+  EXPECT_NE(memory.console.output.find("bandrun: glue: COMPLETED"), std::string::npos);
 }
 
 TEST_F(SlurmRun, WhileSlurmctldIsAwayItIsAskedAgainFurtherApartUpToAMinute) {

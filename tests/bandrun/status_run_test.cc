@@ -65,16 +65,17 @@ class Status : public ::testing::Test {
         host().wall);
   }
   void progress(int part, const std::string& computer, long long done, std::int64_t updated,
-                const std::string& state = "rendering") {
+                const std::string& identity = "", const std::string& state = "rendering") {
+    bandfarm::StateRecord fields = {{"computer", computer},
+                                    {"process", std::to_string(kOtherProcess)},
+                                    {"start", std::to_string(kRender)},
+                                    {"updated", std::to_string(updated)},
+                                    {"done", std::to_string(done)},
+                                    {"total", "1000"},
+                                    {"state", state}};
+    if (!identity.empty()) fields["identity"] = identity;
     put("/job/.bandrun/part" + std::to_string(part) + ".progress",
-        bandfarm::stateRecordText({{"computer", computer},
-                                   {"process", std::to_string(kOtherProcess)},
-                                   {"start", std::to_string(kRender)},
-                                   {"updated", std::to_string(updated)},
-                                   {"done", std::to_string(done)},
-                                   {"total", "1000"},
-                                   {"state", state}}),
-        updated);
+        bandfarm::stateRecordText(fields), updated);
   }
   JobStatus gathered() {
     Result<JobStatus> status = gatherJobStatus(memory.machine);
@@ -128,9 +129,10 @@ TEST_F(Status, ARenderEndedByASignalIsStoppedAndTellsWhenWhereverItsProcessIs) {
   // Its run's lock stays (the signal ended bandrun too); here or elsewhere, old or new, alive or
   // not: stopped, at its progress's last write.
   lock(1, "here", kOtherProcess);
-  progress(1, "here", 100, host().wall - 5'000, "stopped");
+  progress(1, "here", 100, host().wall - 5'000, "", "stopped");
   lock(2, "node7", kOtherProcess);
-  progress(2, "node7", 250, host().wall - kProgressLostMilliseconds - 1, "stopped");
+  progress(2, "node7", 250, host().wall - kProgressLostMilliseconds - 1, "",
+           "stopped");
   host().alive.insert(kOtherProcess);
   const JobStatus status = gathered();
   for (const PartStatus& stopped : {status.parts[0], status.parts[1]}) {
@@ -144,6 +146,17 @@ TEST_F(Status, ARenderEndedByASignalIsStoppedAndTellsWhenWhereverItsProcessIs) {
   EXPECT_EQ(status.glue.waitingFor, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(runStatus(memory.machine, true)->status, 1);
   EXPECT_NE(memory.console.output.find("\"state\": \"stopped\""), std::string::npos);
+}
+
+TEST_F(Status, ARenderWhoseProcessIdAnotherProcessHasNowIsLost) {
+  // The lock's holder still there; the render's process id now another process's.
+  lock(1, "here", host().process);
+  host().alive.insert(kOtherProcess);
+  host().identities[kOtherProcess] = "boot/4242";
+  progress(1, "here", 100, host().wall, "boot/4000");
+  EXPECT_EQ(part(1).state, PartState::lost);
+  progress(1, "here", 100, host().wall, "boot/4242");
+  EXPECT_EQ(part(1).state, PartState::rendering);
 }
 
 TEST_F(Status, ARenderedPartTellsWhenAndHowLongByItsFlagOrAfterTheGlueByItsRecord) {
@@ -222,6 +235,39 @@ TEST_F(Status, AJobSentToSlurmShowsEachTasksStateAndTheGlueJobs) {
   EXPECT_NE(statusText(status).find("part 1   not started   Slurm job 41 task 1 RUNNING\n"),
             std::string::npos)
       << statusText(status);
+}
+
+TEST_F(Status, APartKeptByAResumedSubmissionIsDoneAndNotInTheSlurmJob) {
+  host().files["/job/.bandrun/slurm-jobs"] = "parts=41\nglue=42\ntasks=2\n";
+  memory.programs.collect = [](const std::vector<std::string>& arguments, std::string& output) {
+    output = arguments.back() == "41"
+                 ? "JobId=41 ArrayJobId=41 ArrayTaskId=2 JobState=RUNNING ExitCode=0:0\n"
+                 : "JobId=42 JobName=chess-glue JobState=PENDING Reason=Dependency\n";
+    return exitedWith(0);
+  };
+  record(1, "rendered");
+  flag(1, "Done. \r\n", kRender + 34'000);
+  record(3, "rendered");
+  flag(3, "Done. \r\n", kRender + 34'000);
+  const JobStatus status = gathered();
+  for (const int kept : {1, 3}) {
+    const PartStatus& part = status.parts.at(static_cast<std::size_t>(kept - 1));
+    EXPECT_EQ(part.state, PartState::rendered);
+    ASSERT_TRUE(part.slurm) << kept;
+    EXPECT_TRUE(part.slurm->kept);
+  }
+  EXPECT_EQ(status.parts[1].slurm->state, "RUNNING");
+  EXPECT_FALSE(status.parts[1].slurm->kept);
+  const std::string text = statusText(status);
+  EXPECT_NE(text.find("part 1   rendered      1970-01-09 02:27:14 UTC, in 0:34, kept, not in Slurm "
+                      "job 41\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("part 2   not started   Slurm job 41 task 2 RUNNING\n"), std::string::npos)
+      << text;
+  EXPECT_NE(statusJson(status).find("\"slurm\": {\"job\": \"41\", \"task\": 3, \"state\": null, "
+                                    "\"kept\": true}"),
+            std::string::npos);
 }
 
 TEST_F(Status, AJobWithoutItsBatchFilesIsAFailure) {
