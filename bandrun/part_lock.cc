@@ -9,12 +9,10 @@ namespace bandrun {
 namespace {
 
 LockHolder holderOf(const bandfarm::StateRecord& record) {
-  const auto text = [&record](const char* name) {
-    const auto field = record.find(name);
-    return field == record.end() ? "" : field->second;
-  };
-  return {text("computer"), bandfarm::numberField(record, "process").value_or(0),
-          text("identity"), bandfarm::numberField(record, "since").value_or(0)};
+  return {bandfarm::textField(record, "computer"),
+          bandfarm::numberField(record, "process").value_or(0),
+          bandfarm::textField(record, "identity"),
+          bandfarm::numberField(record, "since").value_or(0)};
 }
 
 std::string lockText(Host& host) {

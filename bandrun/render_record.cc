@@ -6,11 +6,6 @@
 namespace bandrun {
 namespace {
 
-std::string field(const bandfarm::StateRecord& record, const std::string& name) {
-  const auto found = record.find(name);
-  return found == record.end() ? "" : found->second;
-}
-
 bandfarm::StateRecord fieldsOf(const RenderRecord& render) {
   bandfarm::StateRecord record = {{"computer", render.computer},
                                   {"process", std::to_string(render.process)},
@@ -30,12 +25,15 @@ std::optional<RenderRecord> readRenderRecord(Host& host, int part) {
   if (!record) return std::nullopt;
   const std::optional<long long> start = bandfarm::numberField(*record, "start");
   if (!start) return std::nullopt;
-  return RenderRecord{field(*record, "computer"),
-                      bandfarm::numberField(*record, "process").value_or(0),
+  using bandfarm::numberField;
+  using bandfarm::textField;
+  return RenderRecord{textField(*record, "computer"),
+                      numberField(*record, "process").value_or(0),
                       *start,
-                      bandfarm::numberField(*record, "end"),
-                      field(*record, "state"),
-                      {field(*record, "line"), field(*record, "scene"), field(*record, "renderer")}};
+                      numberField(*record, "end"),
+                      textField(*record, "state"),
+                      {textField(*record, "line"), textField(*record, "scene"),
+                       textField(*record, "renderer")}};
 }
 
 std::optional<std::string> recordRenderStart(Host& host, int part, const Fingerprint& fingerprint,

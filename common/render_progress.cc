@@ -63,7 +63,6 @@ std::optional<RenderProgress> readRenderProgress(const std::string &text) {
   const auto total = numberField(record, "total");
   const auto computer = record.find("computer");
   const auto state = record.find("state");
-  const auto identity = record.find("identity");
   if (!process || !start || !updated || !done || !total || computer == record.end() ||
       state == record.end() || !stateNamed(state->second)) {
     return std::nullopt;
@@ -75,7 +74,7 @@ std::optional<RenderProgress> readRenderProgress(const std::string &text) {
                         *done,
                         *total,
                         *stateNamed(state->second),
-                        identity == record.end() ? "" : identity->second};
+                        textField(record, "identity")};
 }
 
 }  // namespace bandfarm

@@ -31,6 +31,11 @@ std::string stateRecordText(const StateRecord& record) {
   return text;
 }
 
+std::string textField(const StateRecord& record, const std::string& name) {
+  const auto found = record.find(name);
+  return found == record.end() ? "" : found->second;
+}
+
 std::optional<long long> numberField(const StateRecord& record, const std::string& name) {
   const auto found = record.find(name);
   if (found == record.end() || found->second.empty()) return std::nullopt;

@@ -20,6 +20,9 @@ StateRecord readStateRecord(const std::string& text);
 // is written as a blank, since a value is one line.
 std::string stateRecordText(const StateRecord& record);
 
+// A field's text; empty when it is missing.
+std::string textField(const StateRecord& record, const std::string& name);
+
 // A field read as a whole decimal number; nothing when it is missing or not such a number.
 std::optional<long long> numberField(const StateRecord& record, const std::string& name);
 

@@ -25,6 +25,12 @@ TEST(StateRecord, LineBreakInAValueCannotForgeAField) {
   EXPECT_EQ(record.at("cause"), "oops process=1");
 }
 
+TEST(StateRecord, ATextFieldThatIsMissingReadsEmpty) {
+  const StateRecord record = readStateRecord("computer=node7\n");
+  EXPECT_EQ(textField(record, "computer"), "node7");
+  EXPECT_EQ(textField(record, "identity"), "");
+}
+
 struct NumberCase {
   const char* name;
   const char* text;
