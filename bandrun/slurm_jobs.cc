@@ -300,7 +300,7 @@ std::vector<std::string> partsSubmission(const SlurmSubmission& job) {
   std::string command =
       "exec " + shellWord(job.bandrun) + " part \"$SLURM_ARRAY_TASK_ID\" --no-glue";
   if (job.retries > 0) command += " --retries " + std::to_string(job.retries);
-  std::string array = "--array=" + tasksText(submittedTasks(job));
+  std::string array = "--array=" + tasksText(submittedParts(job.tasks, job.parts));
   if (job.atOnce) array += kPattern + std::to_string(*job.atOnce);
   std::vector<std::string> arguments = named(job, "parts");
   arguments.push_back(array);
@@ -331,12 +331,8 @@ std::optional<SlurmJobsRecord> slurmJobsOf(bandfarm::StateRecord fields) {
                          taskIds(fields["tasks"])};
 }
 
-std::vector<int> submittedTasks(const SlurmSubmission& job) {
-  return job.tasks.empty() ? everyPart(job.parts) : job.tasks;
-}
-
-std::vector<int> submittedParts(const SlurmJobsRecord& jobs, int parts) {
-  return jobs.tasks.empty() ? everyPart(parts) : jobs.tasks;
+std::vector<int> submittedParts(const std::vector<int>& tasks, int parts) {
+  return tasks.empty() ? everyPart(parts) : tasks;
 }
 
 std::optional<std::string> submittedJobId(std::string_view output) {

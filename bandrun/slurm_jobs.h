@@ -55,9 +55,6 @@ inline constexpr char kScontrol[] = "scontrol";
 // directory may show them to the glue's computer a little later.
 inline constexpr int kGlueJobTimeoutSeconds = 60;
 
-// The parts that the array job of `job` renders: its tasks, or every part.
-std::vector<int> submittedTasks(const SlurmSubmission& job);
-
 // sbatch --array=1-N (%M with atOnce): task n runs `bandrun part n --no-glue` in the job's
 // directory.
 std::vector<std::string> partsSubmission(const SlurmSubmission& job);
@@ -82,8 +79,9 @@ struct SlurmJobsRecord {
   std::vector<int> tasks{};  // the parts submitted; empty: every part (an older record's)
 };
 
-// The parts that `jobs` submitted of a job of `parts` parts.
-std::vector<int> submittedParts(const SlurmJobsRecord& jobs, int parts);
+// The parts that an array job of `tasks` renders of a job of `parts` parts: those tasks, or,
+// when none are named (a whole submission, an older record), every part.
+std::vector<int> submittedParts(const std::vector<int>& tasks, int parts);
 
 bandfarm::StateRecord slurmJobsFields(const SlurmJobsRecord& record);
 // Nothing when the record lacks either id.

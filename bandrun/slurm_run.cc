@@ -165,7 +165,7 @@ class JobFollower {
       : display_(machine.host, machine.console, parts, {}),
         machine_{machine.host, machine.programs, display_, machine.toldOfDosRenderer},
         jobs_(std::move(jobs)),
-        tasks_(submittedParts(jobs_, parts)) {}
+        tasks_(submittedParts(jobs_.tasks, parts)) {}
 
   Outcome follow() {
     Outcome outcome = followToTheEnd();
@@ -313,7 +313,8 @@ Outcome runSlurm(Machine& machine, const SlurmRequest& request) {
     return *failed;
   }
   const SlurmJobsRecord jobs{partsId, std::get<std::string>(glueJob),
-                             machine.host.unixMillisecondsNow(), job.scene, submittedTasks(job)};
+                             machine.host.unixMillisecondsNow(), job.scene,
+                             submittedParts(job.tasks, job.parts)};
   machine.programs.sayWhenStopped(messages::slurmJobsGoOn(jobs.parts, jobs.glue));
   record(machine, jobs);
   machine.console.print(request.parsable  ? messages::parsableIds(jobs.parts, jobs.glue)

@@ -177,7 +177,7 @@ void addSlurmStates(Machine& machine, JobStatus& status) {
   const Result<SlurmJobStates> states = slurmJobStates(machine, *jobs);
   if (failureOf(states) != nullptr) return;
   const int parts = static_cast<int>(status.parts.size());
-  const std::vector<int> submitted = submittedParts(*jobs, parts);
+  const std::vector<int> submitted = submittedParts(jobs->tasks, parts);
   for (int part = 1; part <= parts; ++part) {
     if (std::find(submitted.begin(), submitted.end(), part) == submitted.end()) {
       status.parts[static_cast<std::size_t>(part - 1)].slurm = SlurmTask{jobs->parts, part, "", true};

@@ -118,7 +118,7 @@ TEST(SlurmJobsRecord, ReadsWhatItWroteTheSubmittedPartsAsTheArrayNamesThem) {
   EXPECT_EQ(read->submitted, 1798000000005);
   EXPECT_EQ(read->scene, "chess");
   EXPECT_EQ(read->tasks, (std::vector<int>{1, 2, 3, 5, 7, 8}));
-  EXPECT_EQ(submittedParts(*read, 9), (std::vector<int>{1, 2, 3, 5, 7, 8}));
+  EXPECT_EQ(submittedParts(read->tasks, 9), (std::vector<int>{1, 2, 3, 5, 7, 8}));
   EXPECT_EQ(slurmJobsOf({{"parts", "41"}}), std::nullopt);
 }
 
@@ -127,7 +127,7 @@ TEST(SlurmJobsRecord, AnOlderRecordWithoutItsTasksSubmittedEveryPart) {
       slurmJobsOf({{"parts", "41"}, {"glue", "42"}, {"submitted", "5"}, {"scene", "chess"}});
   ASSERT_TRUE(read);
   EXPECT_TRUE(read->tasks.empty());
-  EXPECT_EQ(submittedParts(*read, 3), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(submittedParts(read->tasks, 3), (std::vector<int>{1, 2, 3}));
 }
 
 TEST(SlurmSubmission, QuotesBandrunsPathForTheShellOfWrap) {
