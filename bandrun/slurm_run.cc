@@ -317,9 +317,10 @@ Outcome runSlurm(Machine& machine, const SlurmRequest& request) {
                              submittedParts(job.tasks, job.parts)};
   machine.programs.sayWhenStopped(messages::slurmJobsGoOn(jobs.parts, jobs.glue));
   record(machine, jobs);
-  machine.console.print(request.parsable  ? messages::parsableIds(jobs.parts, jobs.glue)
-                        : job.tasks.empty() ? messages::submitted(jobs.parts, job.parts, jobs.glue)
-                                            : messages::submittedTasks(jobs.parts, job.tasks, jobs.glue));
+  machine.console.print(request.parsable ? messages::parsableIds(jobs.parts, jobs.glue)
+                        : job.tasks.empty()
+                            ? messages::submitted(jobs.parts, job.parts, jobs.glue)
+                            : messages::submittedTasks(jobs.parts, job.tasks, jobs.glue));
   if (!request.wait) {
     machine.programs.sayWhenStopped("");
     return std::nullopt;

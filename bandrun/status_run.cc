@@ -180,7 +180,8 @@ void addSlurmStates(Machine& machine, JobStatus& status) {
   const std::vector<int> submitted = submittedParts(jobs->tasks, parts);
   for (int part = 1; part <= parts; ++part) {
     if (std::find(submitted.begin(), submitted.end(), part) == submitted.end()) {
-      status.parts[static_cast<std::size_t>(part - 1)].slurm = SlurmTask{jobs->parts, part, "", true};
+      status.parts[static_cast<std::size_t>(part - 1)].slurm =
+          SlurmTask{jobs->parts, part, "", true};
     }
   }
   for (const auto& [part, task] : std::get<SlurmJobStates>(states).parts) {
